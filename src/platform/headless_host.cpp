@@ -1,0 +1,118 @@
+// The headless host: virtual time, scripted keys, the note queue drained as time moves.
+#include "platform/headless_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "services/keyboard.h"
+#include "services/note_queue.h"
+#include "services/screen.h"
+
+namespace brax {
+namespace {
+
+// Polls in a row with no time passing: far more than any loop of the game makes, so a
+// run that reaches it is stuck, not slow.
+constexpr std::uint64_t kStuckPumps = 10'000'000;
+
+std::int64_t to_us(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e6)); }
+
+}  // namespace
+
+HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
+
+HeadlessHost::HeadlessHost(Options options) : options_(options) {}
+
+void HeadlessHost::key_at(double time, std::string key) {
+    std::int64_t t = to_us(time);
+    if (!keys_.empty() && t < keys_.back().time_us) {
+        throw std::invalid_argument("scripted keys must come in time order");
+    }
+    keys_.push_back({t, std::move(key)});
+}
+
+void HeadlessHost::type_at(double time, std::string_view text) {
+    for (char c : text) key_at(time, std::string(1, c));
+}
+
+void HeadlessHost::at_time(double time, std::function<void()> action) {
+    Timer timer{to_us(time), std::move(action)};
+    auto place = std::upper_bound(timers_.begin(), timers_.end(), timer.time_us,
+                                  [](std::int64_t t, const Timer& x) { return t < x.time_us; });
+    timers_.insert(place, std::move(timer));
+}
+
+void HeadlessHost::attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) {
+    screen_ = &screen;
+    keyboard_ = &keyboard;
+    queue_ = &queue;
+}
+
+double HeadlessHost::now() { return static_cast<double>(now_us_) / 1e6; }
+
+TimeOfDay HeadlessHost::time_of_day() {
+    const TimeOfDay& s = options_.start;
+    std::int64_t start_cs =
+        ((static_cast<std::int64_t>(s.hours) * 60 + s.minutes) * 60 + s.seconds) * 100 +
+        s.hundredths;
+    std::int64_t cs = (start_cs + now_us_ / 10'000) % (24LL * 3600 * 100);
+    TimeOfDay t;
+    t.hundredths = static_cast<int>(cs % 100);
+    t.seconds = static_cast<int>(cs / 100 % 60);
+    t.minutes = static_cast<int>(cs / 6000 % 60);
+    t.hours = static_cast<int>(cs / 360000);
+    return t;
+}
+
+void HeadlessHost::deliver_due_keys() {
+    while (next_key_ < keys_.size() && keys_[next_key_].time_us <= now_us_) {
+        keyboard_->key_down(keys_[next_key_].key);
+        ++next_key_;
+    }
+}
+
+void HeadlessHost::pump() {
+    if (++pumps_without_time_ > kStuckPumps) {
+        throw std::runtime_error("headless run is stuck: the program polls but no time passes");
+    }
+    deliver_due_keys();
+}
+
+void HeadlessHost::wait_until(double deadline, bool wake_on_key) {
+    std::int64_t target = std::max(to_us(deadline), now_us_);
+    if (wake_on_key && next_key_ < keys_.size() && keys_[next_key_].time_us < target) {
+        target = std::max(keys_[next_key_].time_us, now_us_);
+    }
+    advance_to(target);
+    deliver_due_keys();
+}
+
+void HeadlessHost::advance_to(std::int64_t time_us) {
+    std::int64_t limit = to_us(options_.until);
+    bool over = time_us >= limit;
+    if (over) time_us = limit;
+    while (!timers_.empty() && timers_.front().time_us <= time_us) {
+        Timer timer = std::move(timers_.front());
+        timers_.erase(timers_.begin());
+        if (timer.time_us > now_us_) advance_to(timer.time_us);
+        timer.action();
+    }
+    if (time_us > now_us_) pumps_without_time_ = 0;
+    now_us_ = std::max(now_us_, time_us);
+    std::int64_t samples =
+        now_us_ * options_.sample_rate / 1'000'000 - samples_done_;
+    if (samples > 0 && queue_) {
+        if (options_.record_audio) {
+            std::size_t old = audio_.size();
+            audio_.resize(old + static_cast<std::size_t>(samples));
+            queue_->render(audio_.data() + old, static_cast<std::size_t>(samples));
+        } else {
+            queue_->skip(static_cast<std::size_t>(samples));
+        }
+        samples_done_ += samples;
+    }
+    if (over) throw QuitRequested{};
+}
+
+}  // namespace brax

@@ -1,0 +1,71 @@
+// The headless twin of the SDL host: a virtual clock that moves only when the program waits,
+// scripted key events, and the note queue drained in virtual time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/host.h"
+
+namespace brax {
+
+class HeadlessHost : public Host {
+public:
+    struct Options {
+        TimeOfDay start{12, 0, 0, 0};  // time of day when the virtual clock starts
+        double until = 3600.0;          // virtual seconds after which waits throw QuitRequested
+        int sample_rate = 44100;
+        bool record_audio = false;  // keep every rendered sample (see audio())
+    };
+
+    HeadlessHost();
+    explicit HeadlessHost(Options options);
+
+    // A key goes down at virtual second `time`; `key` is its poll string ("" for a
+    // modifier). Keys must be added in non-decreasing time order.
+    void key_at(double time, std::string key);
+    // The characters of `text` go down one after another at `time`.
+    void type_at(double time, std::string_view text);
+
+    // Called with the virtual time each time the clock is about to move past `time`,
+    // with the devices as they stand then (for screenshots at given times).
+    void at_time(double time, std::function<void()> action);
+
+    void attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) override;
+    double now() override;
+    TimeOfDay time_of_day() override;
+    void pump() override;
+    void wait_until(double deadline, bool wake_on_key) override;
+    int sample_rate() const override { return options_.sample_rate; }
+
+    const std::vector<std::int16_t>& audio() const { return audio_; }
+    std::size_t pending_keys() const { return keys_.size() - next_key_; }
+
+private:
+    struct ScriptedKey {
+        std::int64_t time_us;
+        std::string key;
+    };
+    struct Timer {
+        std::int64_t time_us;
+        std::function<void()> action;
+    };
+    void advance_to(std::int64_t time_us);
+    void deliver_due_keys();
+
+    Options options_;
+    Screen* screen_ = nullptr;
+    Keyboard* keyboard_ = nullptr;
+    NoteQueue* queue_ = nullptr;
+    std::int64_t now_us_ = 0;
+    std::int64_t samples_done_ = 0;
+    std::vector<ScriptedKey> keys_;
+    std::size_t next_key_ = 0;
+    std::vector<Timer> timers_;
+    std::vector<std::int16_t> audio_;
+    std::uint64_t pumps_without_time_ = 0;
+};
+
+}  // namespace brax

@@ -1,0 +1,56 @@
+// The keyboard: the type-ahead buffer of key strings and the count of keys gone down.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace brax {
+
+// Key strings as poll_key returns them. Keys that make a character give that character;
+// keys without one give code 0 followed by the key's scan code.
+namespace keys {
+inline const std::string enter = "\r";
+inline const std::string backspace = "\b";
+inline const std::string tab = "\t";
+inline const std::string escape = "\x1b";
+inline const std::string up{"\0H", 2};
+inline const std::string down{"\0P", 2};
+inline const std::string left{"\0K", 2};
+inline const std::string right{"\0M", 2};
+inline const std::string insert{"\0R", 2};
+inline const std::string del{"\0S", 2};
+inline const std::string home{"\0G", 2};
+inline const std::string end{"\0O", 2};
+inline const std::string page_up{"\0I", 2};
+inline const std::string page_down{"\0Q", 2};
+std::string function_key(int n);  // F1 to F12
+}  // namespace keys
+
+class Keyboard {
+public:
+    // Keys typed ahead beyond this are dropped, as a full keyboard buffer drops them.
+    static constexpr std::size_t kCapacity = 64;
+
+    // A key went down. `key` is its poll string; empty for Shift, Ctrl and Alt, which
+    // end a pause but put nothing in the buffer. Returns false when the buffer was full.
+    bool key_down(std::string_view key);
+
+    // Takes the oldest waiting key, or returns the empty string.
+    std::string take();
+    bool empty() const { return buffer_.empty(); }
+    std::size_t size() const { return buffer_.size(); }
+
+    // Counts every key that has gone down, buffered or not: pauses end when it moves.
+    std::uint64_t key_downs() const { return key_downs_; }
+    std::uint64_t dropped() const { return dropped_; }
+
+private:
+    std::deque<std::string> buffer_;
+    std::uint64_t key_downs_ = 0;
+    std::uint64_t dropped_ = 0;
+};
+
+}  // namespace brax
