@@ -33,6 +33,9 @@ std::string Machine::poll_key() {
 }
 
 void Machine::pause_seconds(int seconds) {
+    // Keys typed before the pause began must be counted before it starts, or the first
+    // wait would deliver them and end the pause at once.
+    host.pump();
     std::uint64_t downs = keyboard.key_downs();
     if (seconds <= 0) {
         while (keyboard.key_downs() == downs) host.wait_until(host.now() + 3600.0, true);
@@ -44,7 +47,9 @@ void Machine::pause_seconds(int seconds) {
     }
 }
 
-float Machine::seconds_since_midnight() { return brax::seconds_since_midnight(host.time_of_day()); }
+float Machine::seconds_since_midnight() {
+    return brax::seconds_since_midnight(host.time_of_day());
+}
 
 void Machine::play_tone(int frequency, float ticks) {
     if (ticks == 0.0f) {
@@ -89,6 +94,7 @@ void Machine::pace(double seconds) {
 }
 
 void Machine::idle_for_key(double seconds) {
+    host.pump();
     std::uint64_t downs = keyboard.key_downs();
     double deadline = host.now() + seconds;
     while (keyboard.key_downs() == downs && host.now() < deadline) host.wait_until(deadline, true);

@@ -20,7 +20,7 @@ struct ToneEntry {
 // from the head; every method takes the lock. The consumer is the audio callback on a real
 // host, or the host's clock where there is no audio device, so time drains the queue either way.
 class NoteQueue {
-public:
+  public:
     static constexpr std::size_t kCapacity = 38;
 
     explicit NoteQueue(int sample_rate = 44100);
@@ -33,7 +33,8 @@ public:
     std::size_t size() const;
     bool full() const;
     bool idle() const;  // nothing sounding and nothing waiting
-    // Seconds until the sounding entry ends (0 when idle): how long a full queue makes a caller wait.
+    // Seconds until the sounding entry ends (0 when idle): how long a full queue makes a caller
+    // wait.
     double seconds_until_room() const;
     // Seconds until everything queued has sounded.
     double seconds_until_idle() const;
@@ -48,8 +49,12 @@ public:
     // Samples an entry of `units` lasts: the nearest whole number.
     std::int64_t samples_for(int units) const;
 
-private:
+  private:
     void advance_locked(std::size_t count, std::int16_t* out);
+    void next_entry_locked();
+    double step_for(int frequency) const;
+    void synthesise_locked(std::int16_t* out, std::size_t count, int frequency);
+    void jump_locked(std::size_t count, int frequency);
 
     mutable std::mutex mutex_;
     int sample_rate_;
@@ -57,6 +62,8 @@ private:
     std::int64_t head_left_ = 0;     // samples the front entry still sounds
     double phase_ = 0.0;             // of the square wave, in cycles
     float level_ = 0.0f;             // smoothed amplitude, so tone edges do not click
+    float ramp_step_;                // change of level_ per sample
+    double step_ = 0.0;              // phase step of the last tone, kept for its fade-out
 };
 
 }  // namespace brax
