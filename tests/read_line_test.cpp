@@ -1,6 +1,7 @@
 // read_line: the result taken from a typed line, the editing keys, and the echo on the text grid.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,87 @@ TEST_F(ReadLine, InsertPushesTextOntoTheNextRow) {
     EXPECT_EQ(row_text(27, 49), std::string(27, 'a') + "BC" + "aaa");
     EXPECT_EQ(row_text(28), "aa");
     EXPECT_EQ(m.screen.cursor_row(), 29);
+}
+
+TEST_F(ReadLine, PromptThatFillsItsRow) {
+    // "Vareza:? " from column 72 ends exactly at column 80: typing starts on the next row.
+    m.screen.set_cursor(28, 72);
+    press({"a", "b", keys::left, keys::left, "X", keys::enter});
+    EXPECT_EQ(m.read_line("Vareza:"), "Xb");
+    EXPECT_EQ(row_text(27, 72), "Vareza:?");
+    EXPECT_EQ(row_text(28), "Xb");
+    EXPECT_EQ(m.screen.cursor_row(), 29);
+
+    // Typed and rubbed out again: Enter goes on from past the prompt, without a scroll.
+    m.screen.set_cursor(20, 72);
+    press({"a", keys::backspace, keys::enter});
+    EXPECT_EQ(m.read_line("Vareza:"), "");
+    EXPECT_EQ(row_text(20, 72), "Vareza:?");
+    EXPECT_EQ(row_text(21), "");
+    EXPECT_EQ(m.screen.cursor_row(), 21);
+    EXPECT_EQ(m.screen.cursor_col(), 1);
+}
+
+// Random editing against a plain model of the line: the result and the echo on the screen
+// must both match it. Lines stay short enough that the echo never scrolls from row 5.
+TEST(ReadLineModel, RandomEditingMatchesTheModel) {
+    std::mt19937 rng(2024);
+    const std::vector<std::string> edits = {keys::left, keys::right, keys::backspace, keys::insert};
+    int refused = 0;
+    for (int round = 0; round < 150; ++round) {
+        brax::HeadlessHost host;
+        brax::Machine m(host);
+        m.screen.set_mode(12);
+        m.screen.set_cursor(5, 62);  // typing starts at column 71
+        std::string model;
+        std::size_t pos = 0;
+        bool inserting = false;
+        double t = 0.0;
+        int count = static_cast<int>(rng() % 60) + 1;
+        for (int n = 0; n < count; ++n) {
+            std::string k;
+            if (rng() % 3 == 0) {
+                k = edits[rng() % edits.size()];
+            } else {
+                const std::string_view chars = "abcdefghijklmnopq  ,\"";
+                k = std::string(1, chars[rng() % chars.size()]);
+            }
+            if (k == keys::left) {
+                if (pos > 0) --pos;
+            } else if (k == keys::right) {
+                if (pos < model.size()) ++pos;
+            } else if (k == keys::backspace) {
+                if (pos > 0) model.erase(--pos, 1);
+            } else if (k == keys::insert) {
+                inserting = !inserting;
+            } else if (inserting || pos == model.size()) {
+                if (model.size() >= 100) continue;
+                model.insert(pos++, k);
+            } else {
+                model[pos++] = k[0];
+            }
+            host.key_at(t += 0.01, k);
+        }
+        host.at_time(t + 0.005, [&] {
+            std::string echo(m.screen.text_row(5).substr(70));
+            echo += m.screen.text_row(6);
+            echo += m.screen.text_row(7);
+            std::string expected = model + std::string(echo.size() - model.size(), ' ');
+            ASSERT_EQ(echo, expected) << round;
+            // Column 1 of a following row is reached from past the end of the row above.
+            int offset = 70 + static_cast<int>(pos);
+            bool past_end = offset % 80 == 0;
+            EXPECT_EQ(m.screen.cursor_row(), 5 + offset / 80 - (past_end ? 1 : 0)) << round;
+            EXPECT_EQ(m.screen.cursor_col(), past_end ? 81 : 1 + offset % 80) << round;
+        });
+        host.key_at(t += 0.01, keys::enter);
+        // A refused line is asked for again; the second answer is a plain word.
+        host.type_at(t += 0.01, "ok\r");
+        ASSERT_EQ(m.read_line("Vareza:"), parse_input_line(model).value_or("ok")) << round;
+        if (!parse_input_line(model)) ++refused;
+    }
+    EXPECT_GT(refused, 10);  // both paths were taken
+    EXPECT_LT(refused, 140);
 }
 
 }  // namespace
