@@ -29,7 +29,7 @@ struct BlockBuffer {
 enum class Combine { or_ = 0, and_ = 1, inverted = 2, overwrite = 3, xor_ = 4 };
 
 class Screen {
-public:
+  public:
     static constexpr int kMaxWidth = 640;
     static constexpr int kMaxHeight = 480;
 
@@ -79,10 +79,20 @@ public:
     // Grows by one on every change of pixels, palette or mode: the presenter's dirty flag.
     std::uint64_t version() const { return version_; }
 
-private:
+  private:
+    // A run of pixels xl..xr on row y still to be looked at by flood_fill.
+    struct Span {
+        int y, xl, xr;
+    };
+
+    void write_text(std::string_view text);
     void put_char(unsigned char c);
     void scroll_up();
     void set_pixel(int x, int y, int colour);
+    void fill_rect(int x1, int y1, int x2, int y2, std::uint8_t colour);  // clipped, inclusive
+    template <class Inside, class Fill>
+    void fill_spans(int x, int y, Inside inside, Fill fill);
+    std::uint8_t ink(int colour) const;  // a colour index as the active mode stores it
     void touch() { ++version_; }
 
     int mode_ = 0;
@@ -93,7 +103,9 @@ private:
     int text_color_ = 15;
     std::vector<std::uint8_t> pixels_;
     Palette palette_{};
-    std::vector<char> text_;  // rows_ x cols_ characters
+    std::vector<char> text_;                 // rows_ x cols_ characters
+    std::vector<Span> flood_spans_;          // flood_fill's work list, kept between calls
+    std::vector<std::uint8_t> flood_marks_;  // pixels already filled, when border != colour
     std::uint64_t version_ = 0;
     Observer* observer_ = &null_observer();
 };
