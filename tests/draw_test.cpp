@@ -2,6 +2,7 @@
 // the conversion of the picture to colours.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -202,6 +203,58 @@ TEST_F(Canvas, FloodFillPassesPixelsAlreadyOfTheFillColour) {
     screen.flood_fill(150, 120, 2, 4);
     EXPECT_EQ(screen.pixel(150, 180), 2);
     EXPECT_EQ(pixels_of(2), rect(101, 101, 199, 199));
+}
+
+// Marks the pixels a plain depth-first search reaches from (x, y) without stepping on `border`.
+std::vector<char> reachable(const brax::Screen& screen, int x, int y, int border) {
+    const int w = screen.width(), h = screen.height();
+    std::vector<char> seen(static_cast<std::size_t>(w) * h, 0);
+    std::vector<std::pair<int, int>> todo{{x, y}};
+    seen[static_cast<std::size_t>(y) * w + x] = 1;
+    while (!todo.empty()) {
+        auto [px, py] = todo.back();
+        todo.pop_back();
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = px + dx, ny = py + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || screen.pixel(nx, ny) == border) continue;
+            char& mark = seen[static_cast<std::size_t>(ny) * w + nx];
+            if (mark) continue;
+            mark = 1;
+            todo.push_back({nx, ny});
+        }
+    }
+    return seen;
+}
+
+// Random mazes of border pixels, with fill colour equal to and different from the border.
+TEST(FloodFill, MatchesAPixelByPixelSearchOnRandomMazes) {
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 30; ++round) {
+        brax::Screen screen;
+        screen.set_mode(13);
+        std::uniform_int_distribution<int> coin(0, 99), xs(0, 319), ys(0, 199);
+        const int density = 20 + round;  // percent of border and stray fill-colour pixels
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const int roll = coin(rng);
+                if (roll < density)
+                    screen.plot(static_cast<float>(x), static_cast<float>(y), 4);
+                else if (roll < density + 5)
+                    screen.plot(static_cast<float>(x), static_cast<float>(y), 9);
+            }
+        const int x = xs(rng), y = ys(rng);
+        const int fill = round % 2 ? 4 : 9;
+        screen.plot(static_cast<float>(x), static_cast<float>(y), 0);
+        const std::vector<char> want = reachable(screen, x, y, 4);
+        std::vector<std::uint8_t> before(screen.pixels().begin(), screen.pixels().end());
+        screen.flood_fill(static_cast<float>(x), static_cast<float>(y), fill, 4);
+        for (int py = 0; py < 200; ++py)
+            for (int px = 0; px < 320; ++px) {
+                const int expect = want[py * 320 + px] ? fill : before[py * 320 + px];
+                ASSERT_EQ(screen.pixel(px, py), expect)
+                    << "round " << round << " at " << px << "," << py;
+            }
+    }
 }
 
 TEST_F(Canvas, PlotUsesTheTextColourWhenNoneIsGiven) {

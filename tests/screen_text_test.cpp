@@ -74,7 +74,7 @@ TEST(Font, GlyphsComeFromTheConsoleFont) {
     for (auto row : brax::font::glyphs16[static_cast<unsigned char>(' ')]) EXPECT_EQ(row, 0);
     for (auto row : brax::font::glyphs8[static_cast<unsigned char>(' ')]) EXPECT_EQ(row, 0);
     EXPECT_TRUE(brax::font::printable[static_cast<unsigned char>(' ')]);
-    EXPECT_FALSE(brax::font::printable['\n']);
+    EXPECT_FALSE(brax::font::printable[0x0a]);
     EXPECT_FALSE(brax::font::printable[0x85]);
 }
 

@@ -1,6 +1,5 @@
 // Blocks copied off the screen and drawn back with a combine rule.
 #include <algorithm>
-#include <cstring>
 
 #include "services/pixel_coord.h"
 #include "services/screen.h"
@@ -29,18 +28,25 @@ void Screen::capture_block(float x1f, float y1f, float x2f, float y2f, BlockBuff
 
 namespace {
 
-std::uint8_t combine(Combine rule, std::uint8_t screen, std::uint8_t block, std::uint8_t all) {
+// One row of a paste: `to` and `from` hold n pixels; `mask` keeps the bits the mode stores.
+template <class Op>
+void combine_row(std::uint8_t* to, const std::uint8_t* from, int n, std::uint8_t mask, Op op) {
+    for (int i = 0; i < n; ++i) to[i] = static_cast<std::uint8_t>(op(to[i], from[i]) & mask);
+}
+
+void combine_row(Combine rule, std::uint8_t* to, const std::uint8_t* from, int n,
+                 std::uint8_t mask) {
     switch (rule) {
         case Combine::or_:
-            return screen | block;
+            return combine_row(to, from, n, mask, [](int s, int b) { return s | b; });
         case Combine::and_:
-            return screen & block;
-        case Combine::inverted:
-            return static_cast<std::uint8_t>(all - block);
+            return combine_row(to, from, n, mask, [](int s, int b) { return s & b; });
         case Combine::xor_:
-            return screen ^ block;
+            return combine_row(to, from, n, mask, [](int s, int b) { return s ^ b; });
+        case Combine::inverted:
+            return combine_row(to, from, n, mask, [mask](int, int b) { return mask - b; });
         default:
-            return block;
+            return combine_row(to, from, n, mask, [](int, int b) { return b; });
     }
 }
 
@@ -54,15 +60,12 @@ void Screen::paste_block(float xf, float yf, const BlockBuffer& block, Combine r
     const int left = std::max(0, -x0), right = std::min(w, width_ - x0);
     const int top = std::max(0, -y0), bottom = std::min(h, height_ - y0);
     if (left >= right || top >= bottom) return;
-    const std::uint8_t all = ink(255);  // every bit the mode keeps: 15 or 255
+    // Every bit the mode keeps: 15 or 255, which is also what inverting subtracts from.
+    const std::uint8_t mask = ink(255);
     for (int by = top; by < bottom; ++by) {
-        const std::uint8_t* from = &block.pixels[static_cast<std::size_t>(by) * w];
-        std::uint8_t* to = &pixels_[static_cast<std::size_t>(y0 + by) * width_ + x0];
-        if (rule == Combine::overwrite && all == 255) {
-            std::memcpy(to + left, from + left, static_cast<std::size_t>(right - left));
-            continue;
-        }
-        for (int bx = left; bx < right; ++bx) to[bx] = ink(combine(rule, to[bx], from[bx], all));
+        const std::uint8_t* from = &block.pixels[static_cast<std::size_t>(by) * w + left];
+        std::uint8_t* to = &pixels_[static_cast<std::size_t>(y0 + by) * width_ + x0 + left];
+        combine_row(rule, to, from, right - left, mask);
     }
     touch();
 }
