@@ -350,4 +350,16 @@ TEST(ReadLineModel, RandomEditingMatchesTheModel) {
     EXPECT_LT(refused, 140);
 }
 
+TEST_F(ReadLine, RefusedKeysNeverStallTheEditor) {
+    // 100 unprintable keys in a tenth of a second: the beeps fill the queue, the rest are
+    // dropped, and the editor keeps up so the typed line arrives whole.
+    double t = 0.0;
+    for (int i = 0; i < 100; ++i) host.key_at(t += 0.001, "\x01");
+    host.type_at(t += 0.001, "yes\r");
+    EXPECT_EQ(m.read_line("Vareza:"), "yes");
+    EXPECT_EQ(m.keyboard.dropped(), 0u);
+    EXPECT_EQ(log.tones.size(), brax::NoteQueue::kCapacity);
+    EXPECT_LT(host.now(), 0.2);
+}
+
 }  // namespace

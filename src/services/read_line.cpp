@@ -193,9 +193,12 @@ std::string Machine::read_line(std::string_view prompt) {
 }
 
 void Machine::beep() {
-    // About a quarter of a second at 800 Hz, behind whatever is already playing.
+    // About a quarter of a second at 800 Hz, behind whatever is already playing. A full
+    // queue (a melody, or a key held down) drops the beep rather than stall the editor,
+    // which would let the keys typed meanwhile overflow the keyboard buffer.
     constexpr int kBeepHertz = 800;
     constexpr int kBeepUnits = 97;
+    if (queue.full()) return;
     queue_entry({kBeepHertz, kBeepUnits});
 }
 

@@ -1,0 +1,42 @@
+"""A process's own accounting from /proc: CPU ticks, peak resident memory, start time."""
+import os
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def _stat_fields(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        text = f.read()
+    # The command name is in parentheses and may hold spaces; the fields after it are fixed.
+    return text[text.rindex(")") + 2:].split()
+
+
+def cpu_seconds(pid):
+    """User plus system CPU time the process has used so far."""
+    fields = _stat_fields(pid)
+    return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+
+
+def peak_rss_mb(pid):
+    """VmHWM, the peak resident set size, in MiB."""
+    with open(f"/proc/{pid}/status") as f:
+        for row in f:
+            if row.startswith("VmHWM:"):
+                return int(row.split()[1]) / 1024
+    raise RuntimeError("no VmHWM in /proc status")
+
+
+def thread_cpu_seconds(pid):
+    """CPU seconds per thread name, for telling the game's thread from the audio thread."""
+    out = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                text = f.read()
+        except FileNotFoundError:
+            continue
+        fields = text[text.rindex(")") + 2:].split()
+        out[f"{name}/{tid}"] = (int(fields[11]) + int(fields[12])) / TICKS
+    return out
