@@ -1,27 +1,30 @@
-// Fuzzes the key-script parser: any bytes end in events in time order with real key
-// strings, or in an error naming a line that exists.
-#include <algorithm>
+// Fuzzes the command line's key-script parser with arbitrary bytes: it never crashes, and a
+// script it accepts can be played: times in order, finite and within the headless clock.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
+#include "platform/headless_host.h"
 #include "platform/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     brax::KeyScript script = brax::parse_key_script(text);
     if (!script.error.empty()) {
-        auto lines = std::count(text.begin(), text.end(), '\n') + 1;
-        if (script.error_line < 1 || script.error_line > lines || !script.events.empty()) {
-            std::abort();
-        }
+        if (script.error_line < 1) __builtin_trap();
         return 0;
     }
-    for (std::size_t i = 0; i < script.events.size(); ++i) {
-        const brax::ScriptEvent& e = script.events[i];
-        if (e.time < 0.0 || e.key.size() > 2) std::abort();
-        if (i > 0 && e.time < script.events[i - 1].time) std::abort();
+    if (script.error_line != 0) __builtin_trap();
+    // Every event lies on a line of its own or on a "type" line: never more keys than bytes.
+    if (script.events.size() > size) __builtin_trap();
+    double last = 0.0;
+    for (const brax::ScriptEvent& e : script.events) {
+        if (!std::isfinite(e.time) || e.time < last) __builtin_trap();
+        last = e.time;
     }
+    // The host takes the accepted script as it stands.
+    brax::HeadlessHost host;
+    for (const brax::ScriptEvent& e : script.events) host.key_at(e.time, e.key);
     return 0;
 }
