@@ -105,6 +105,8 @@ struct Recorder : brax::Observer {
     std::vector<Timed> texts;
     std::vector<double> tone_times;
     std::vector<std::string> keys;
+    std::vector<std::size_t> tones_at_mode;  // how many tones were queued at each mode switch
+    void on_mode(int) override { tones_at_mode.push_back(tone_times.size()); }
     void on_text(int row, int col, int colour, std::string_view text) override {
         texts.push_back({host->now(), row, col, colour, std::string(text)});
     }
@@ -285,7 +287,8 @@ TEST_F(Opening, SecondTuneWaitsForRoomInTheQueue) {
     m.screen.set_mode(13);
     const double start = host.now();
     brax::start_tunes(m);
-    ASSERT_EQ(seen.tone_times.size(), 56u);
+    EXPECT_EQ(seen.tones_at_mode.back(), 20u);  // the first tune, then the switch to mode 12
+    ASSERT_EQ(seen.tone_times.size(), 56u);     // and the second tune's 36
     // The first tune's 20 entries and 18 of the second fill the 38 places at once; the
     // rest of the second wait for room.
     EXPECT_DOUBLE_EQ(seen.tone_times[37], start);
