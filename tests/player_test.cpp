@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "game/player.h"
 #include "play_fixture.h"
@@ -28,6 +29,10 @@ struct StepCase {
     float x, y;            // ball before
     float want_x, want_y;  // after the step and the limits
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.key << " from " << c.x << "," << c.y;
+}
 
 class BallStep : public testing::TestWithParam<StepCase> {};
 
@@ -124,6 +129,10 @@ struct IdleCase {
     int extra_turns;
 };
 
+void PrintTo(const IdleCase& c, std::ostream* os) {
+    *os << c.key << " on poll " << c.poll;
+}
+
 class IdlePolls : public testing::TestWithParam<IdleCase> {};
 
 TEST_P(IdlePolls, EnemyTakesAnExtraTurnEveryHundredAndFirstPoll) {
@@ -177,6 +186,10 @@ struct CatchCase {
     float dx, dy;  // ball centre relative to the enemy's corner
     bool caught;
 };
+
+void PrintTo(const CatchCase& c, std::ostream* os) {
+    *os << "ball at +" << c.dx << ",+" << c.dy;
+}
 
 class Catch : public testing::TestWithParam<CatchCase> {};
 
