@@ -91,6 +91,8 @@ void run_window(const Options& options, brax::RunOutputs& outputs) {
 }
 
 int run(const Options& options) {
+    // Before any output file exists, so a signal from now on ends the run cleanly.
+    brax::install_quit_signals();
     brax::RunOutputs outputs(options);
     if (options.headless) {
         run_headless(options, outputs);

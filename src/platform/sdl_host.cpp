@@ -262,9 +262,13 @@ void SdlHost::open_audio() {
 void SdlHost::stop_audio() {
     if (audio_device_ != 0) {
         SDL_CloseAudioDevice(audio_device_);
+        feed_audio();  // what the device played since the last look goes to the sink
         audio_device_ = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        feed_audio();  // the silent queue catches up with the clock
     }
+    queue_ = nullptr;
 }
 
 void SdlHost::audio_callback(void* self, std::uint8_t* stream, int bytes) {

@@ -35,9 +35,14 @@ TraceWriter::TraceWriter(std::FILE* out, std::function<double()> clock)
     : out_(out), clock_(std::move(clock)) {}
 
 void TraceWriter::line(std::string_view event, std::string_view fields) {
-    std::fprintf(out_, "{\"t\":%.6f,\"ev\":\"%.*s\"%s%.*s}\n", clock_(),
-                 static_cast<int>(event.size()), event.data(), fields.empty() ? "" : ",",
-                 static_cast<int>(fields.size()), fields.data());
+    // Built as one string: an empty view may have no data for printf's %.*s to point at.
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "{\"t\":%.6f,\"ev\":\"", clock_());
+    std::string out = stamp;
+    out.append(event).append("\"");
+    if (!fields.empty()) out.append(",").append(fields);
+    out.append("}\n");
+    std::fwrite(out.data(), 1, out.size(), out_);
 }
 
 void TraceWriter::on_mode(int mode) {
