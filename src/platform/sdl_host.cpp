@@ -259,16 +259,28 @@ void SdlHost::open_audio() {
     }
 }
 
+void SdlHost::close_audio_device() {
+    SDL_CloseAudioDevice(audio_device_);
+    feed_audio();  // what the device played since the last look goes to the sink
+    audio_device_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 void SdlHost::stop_audio() {
     if (audio_device_ != 0) {
-        SDL_CloseAudioDevice(audio_device_);
-        feed_audio();  // what the device played since the last look goes to the sink
-        audio_device_ = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        close_audio_device();
     } else {
         feed_audio();  // the silent queue catches up with the clock
     }
     queue_ = nullptr;
+}
+
+// A device that goes away (unplugged headphones) stops taking tones off the queue; the
+// clock takes over, so a caller waiting for room is not left waiting forever.
+void SdlHost::lose_audio() {
+    std::fprintf(stderr, "brax3d: warning: the sound device went away; playing silent\n");
+    close_audio_device();
+    silent_samples_done_ = static_cast<std::int64_t>(now() * kSampleRate);
 }
 
 void SdlHost::audio_callback(void* self, std::uint8_t* stream, int bytes) {
@@ -361,6 +373,9 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw QuitRequested{};
             exposed_ = true;  // resized, shown, uncovered: paint again
+            break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!event.adevice.iscapture && event.adevice.which == audio_device_) lose_audio();
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
