@@ -38,4 +38,12 @@ PY
 [ "$(left_files | sort | tr '\n' ' ')" = "first.png last.png sound.wav trace.jsonl " ] ||
     fail "full run left: $(left_files)"
 
+# A trace to standard output goes straight there, with nothing left beside it.
+rm -f "$WORK"/*.png "$WORK"/*.wav "$WORK"/*.jsonl
+run --headless --trace /dev/stdout
+[ "$STATUS" -eq 0 ] || fail "trace to stdout exits $STATUS: $ERR"
+[ "$(tail -n 1 <<<"$OUT" | python3 -c 'import json,sys; print(json.load(sys.stdin)["ev"])')" = end ] ||
+    fail "trace to stdout: '$OUT'"
+[ -z "$(left_files)" ] || fail "trace to stdout left: $(left_files)"
+
 finish
