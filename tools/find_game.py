@@ -91,7 +91,7 @@ def play(binary, goal, start, workdir):
         got = passes(probe)
         if len(got) < n:
             return None
-        if hits(probe, pass_start):
+        if any(h["t"] <= got[n - 1]["t"] for h in hits(probe, pass_start)):
             # A weapon hit in this pass: the game is lost. Quit once the lines have shown.
             if goal not in ("rocket", "bomb"):
                 return None
