@@ -31,8 +31,10 @@ std::string temp_name_for(const std::string& path) {
 }  // namespace
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+    // Only a plain file is replaced by renaming. A link (/dev/stdout is one), a terminal
+    // or a pipe is written straight through, or the rename would replace the link itself.
     struct stat existing {};
-    if (stat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    if (lstat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         if (S_ISDIR(existing.st_mode)) throw UsageError("cannot write " + path_ + ": a directory");
         open_device();
         return;
@@ -53,7 +55,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     }
 }
 
-// A terminal, a pipe or /dev/stdout cannot be renamed into: it is written straight away.
+// Written straight away: what stands at the path is not ours to replace.
 void OutputFile::open_device() {
     stream_ = std::fopen(path_.c_str(), "wb");
     if (!stream_) throw UsageError("cannot write " + path_ + ": " + std::strerror(errno));
