@@ -26,6 +26,7 @@ namespace keys = brax::keys;
 constexpr std::string_view kReplayPrompt = "Do you want to play Brax Volto 3D again?";
 constexpr std::string_view kTimeOut = "You ran out of time and the space station blew up...";
 constexpr std::string_view kWall = "WALL!";
+constexpr std::string_view kCaught = "Vareza: Got you! HA HA, Wasted!";
 constexpr std::string_view kCheater = "CHEATER!";
 constexpr std::string_view kClosingNotice =
     "           ***  BETA    ***  BETA    ***  BETA    ***  BETA    ***";
@@ -42,7 +43,8 @@ long env_or(const char* name, long fallback) {
 }
 
 struct Totals {
-    long games = 0, passes = 0, keys = 0, talks = 0, cheats = 0, walls = 0, time_outs = 0, hits = 0;
+    long games = 0, passes = 0, keys = 0, talks = 0, cheats = 0, walls = 0, time_outs = 0, hits = 0,
+         catches = 0;
     double virtual_seconds = 0;
 };
 
@@ -215,6 +217,8 @@ class SoakRun : public brax::Observer {
             ++totals_.cheats;
         } else if (text == kTimeOut) {
             ++totals_.time_outs;
+        } else if (text == kCaught) {
+            ++totals_.catches;
         } else if (text.starts_with("Vareza: ")) {
             ++totals_.talks;
         } else if (text == kReplayPrompt) {
@@ -327,9 +331,9 @@ TEST(Soak, RandomKeyStreamsPlayWholeGames) {
     }
     std::printf(
         "soak: %ld games in %ld runs, %ld passes, %ld keys, %ld talks, %ld cheats, %ld walls, "
-        "%ld weapon hits, %ld time-outs, %.1f virtual hours in %.1f s\n",
+        "%ld weapon hits, %ld catches, %ld time-outs, %.1f virtual hours in %.1f s\n",
         totals.games, run, totals.passes, totals.keys, totals.talks, totals.cheats, totals.walls,
-        totals.hits, totals.time_outs, totals.virtual_seconds / 3600.0, wall);
+        totals.hits, totals.catches, totals.time_outs, totals.virtual_seconds / 3600.0, wall);
 }
 
 }  // namespace

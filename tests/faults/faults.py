@@ -4,9 +4,12 @@ under Xvfb: no display, no sound device, and the window closed, SIGTERM and SIGI
 phase of a run. Each must end the program cleanly and at once.
 
 Usage: tests/faults/faults.py PATH/TO/brax3d [PHASE...]
+(brax_fault_phase, built beside brax3d, holds the kill's and the catch's pauses)
 """
 import ctypes
+import json
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -15,6 +18,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 BIN = os.path.realpath(sys.argv[1])
+PAUSE_BIN = os.path.join(os.path.dirname(BIN), "brax_fault_phase")
 ONLY = set(sys.argv[2:])
 EXIT_LIMIT = 0.2  # seconds from the fault to the end of the process
 FAILS = []
@@ -98,13 +102,13 @@ def close_window(window, display):
 # --- runs -------------------------------------------------------------------------------------
 
 class Run:
-    def __init__(self, env, args=()):
+    def __init__(self, env, command=None):
         self.dir = tempfile.mkdtemp(prefix="brax-fault-")
         self.err_path = os.path.join(self.dir, "stderr")
         self.trace = os.path.join(self.dir, "trace.jsonl")
         with open(self.err_path, "w") as err:
-            self.proc = subprocess.Popen([BIN, "--trace", self.trace, *args], env=env,
-                                         stdout=subprocess.DEVNULL, stderr=err,
+            self.proc = subprocess.Popen(command or [BIN, "--trace", self.trace], env=env,
+                                         stdout=subprocess.PIPE, stderr=err,
                                          start_new_session=True)
         self.start = time.monotonic()
 
@@ -113,13 +117,18 @@ class Run:
         time.sleep(max(0.0, self.start + seconds - time.monotonic()))
 
     def wait(self, limit):
-        """Status and seconds until the end, or (None, limit) if it is still running."""
+        """Status and seconds until the end, or (None, limit) if it is still running. A pidfd
+        turns readable the moment the process ends, so the time is exact to the scheduler."""
         t0 = time.monotonic()
+        fd = os.pidfd_open(self.proc.pid)
         try:
-            status = self.proc.wait(timeout=limit)
-        except subprocess.TimeoutExpired:
+            ready, _, _ = select.select([fd], [], [], limit)
+        finally:
+            os.close(fd)
+        if not ready:
             return None, limit
-        return status, time.monotonic() - t0
+        took = time.monotonic() - t0
+        return self.proc.wait(), took
 
     def stderr(self):
         with open(self.err_path) as f:
@@ -139,7 +148,6 @@ class Run:
             self.proc.wait()
 
     def trace_lines(self):
-        import json
         try:
             with open(self.trace) as f:
                 return [json.loads(line) for line in f]
@@ -210,27 +218,79 @@ def no_sound(display):
     return 1
 
 
-# Each phase: keys to reach it (seconds after the start, key) and the moment of the fault.
+# Each phase: keys to reach it (seconds after the start, key), the moment of the fault, and
+# a test on the run's trace that it stood in that phase when the fault came.
 # The opening: three console pauses to about 3 s, the animations to 6.6 s, the black wait
 # for the note queue to 10.1 s, then the story screen until a key.
 STORY_KEY = (10.8, "space")
+
+
+def modes(events):
+    return [e["mode"] for e in events if e["ev"] == "mode"]
+
+
+def texts(events):
+    return [e["text"] for e in events if e["ev"] == "text"]
+
+
+def has_text(events, part):
+    return any(part in t for t in texts(events))
+
+
+def keys_read(events):
+    return [e["key"] for e in events if e["ev"] == "key"]
+
+
+def last_text(events):
+    shown = [t for t in texts(events) if t.strip()]
+    return shown[-1] if shown else ""
+
+
 PHASES = {
-    "console pause": ([], 0.6),
-    "animation": ([], 4.5),
-    "note queue wait": ([], 8.4),
-    "story screen": ([], 10.8),
-    "play": ([STORY_KEY], 12.6),
-    "typed line": ([STORY_KEY, (12.4, "t"), (12.6, "h"), (12.7, "i")], 13.0),
-    "replay prompt": ([STORY_KEY, (12.4, "q")], 13.4),
-    "closing notice": ([STORY_KEY, (12.4, "q"), (13.2, "n")], 14.0),
+    "console pause": ([], 0.6, lambda ev: modes(ev) == [12]),
+    "animation": ([], 4.5, lambda ev: modes(ev) == [12, 13]),
+    "note queue wait": ([], 8.4,
+                        lambda ev: modes(ev) == [12, 13, 12] and not has_text(ev, "Vareza ->")),
+    "story screen": ([], 10.6, lambda ev: has_text(ev, "Vareza ->") and not keys_read(ev)),
+    "play": ([STORY_KEY], 12.6,
+             lambda ev: keys_read(ev) == [" "] and has_text(ev, "Q - Quit")
+             and not has_text(ev, "again?")),
+    "typed line": ([STORY_KEY, (12.4, "t"), (12.6, "h"), (12.7, "i")], 13.0,
+                   lambda ev: keys_read(ev)[-3:] == ["t", "h", "i"]
+                   and has_text(ev, "Vareza:? ") and not has_text(ev, "Vareza: hi")),
+    "replay prompt": ([STORY_KEY, (12.4, "q")], 13.4,
+                      lambda ev: last_text(ev) == "Do you want to play Brax Volto 3D again?"),
+    "closing notice": ([STORY_KEY, (12.4, "q"), (13.2, "n")], 14.0,
+                       lambda ev: has_text(ev, "Coming soon:") and keys_read(ev)[-1] == "n"),
 }
 FAULTS = ("SIGTERM", "SIGINT", "window closed")
 
 
+def send_fault(run, window, display, fault):
+    if fault == "window closed":
+        close_window(window, display)
+    else:
+        run.proc.send_signal(signal.SIGTERM if fault == "SIGTERM" else signal.SIGINT)
+
+
+def check_end(run, name, status, took):
+    err = run.stderr().strip()
+    if status != 0:
+        fail(f"{name}: status {status}, want 0")
+    elif took > EXIT_LIMIT:
+        fail(f"{name}: ended after {took * 1000:.0f} ms, want within {EXIT_LIMIT * 1000:.0f}")
+    if run.leftovers():
+        fail(f"{name}: a process of the run is still there")
+    if err:
+        fail(f"{name}: said {err!r}")
+
+
 def fault_in_phase(display, phase, fault):
-    keys, moment = PHASES[phase]
-    run = Run(window_env(display))
     name = f"{fault} in the {phase}"
+    if phase in PAUSES:
+        return fault_in_pause(display, phase, fault, name)
+    keys, moment, stood_in_phase = PHASES[phase]
+    run = Run(window_env(display))
     window = window_of(run.proc.pid, display)
     if window is None:
         run.kill()
@@ -243,23 +303,37 @@ def fault_in_phase(display, phase, fault):
     if run.proc.poll() is not None:
         fail(f"{name}: the program had already ended (status {run.proc.returncode})")
         return None
-    t0 = time.monotonic()
-    if fault == "window closed":
-        close_window(window, display)
-    else:
-        run.proc.send_signal(signal.SIGTERM if fault == "SIGTERM" else signal.SIGINT)
-    status, _ = run.wait(2.0)
-    took = time.monotonic() - t0
+    send_fault(run, window, display, fault)
+    status, took = run.wait(2.0)
     run.kill()
-    err = run.stderr().strip()
-    if status != 0:
-        fail(f"{name}: status {status}, want 0")
-    elif took > EXIT_LIMIT:
-        fail(f"{name}: ended after {took * 1000:.0f} ms, want within {EXIT_LIMIT * 1000:.0f}")
-    if run.leftovers():
-        fail(f"{name}: a process of the run is still there")
-    if err:
-        fail(f"{name}: said {err!r}")
+    check_end(run, name, status, took)
+    if status == 0 and not stood_in_phase(run.trace_lines()):
+        fail(f"{name}: the run was not in that phase (see {run.trace})")
+    return took
+
+
+# Pauses that random play reaches only by luck, run on their own by brax_fault_phase. Each
+# begins with a one-second pause; the fault comes half-way through it.
+PAUSES = {"kill's pause": "kill", "catch's pause": "catch"}
+
+
+def fault_in_pause(display, phase, fault, name):
+    run = Run(window_env(display), [PAUSE_BIN, PAUSES[phase]])
+    if run.proc.stdout.readline().strip() != b"ready":
+        run.kill()
+        fail(f"{name}: the pause never began ({run.stderr().strip()})")
+        return None
+    ready = time.monotonic()
+    window = window_of(run.proc.pid, display)
+    time.sleep(max(0.0, ready + 0.5 - time.monotonic()))
+    if window is None or run.proc.poll() is not None:
+        run.kill()
+        fail(f"{name}: no window, or the pause was over")
+        return None
+    send_fault(run, window, display, fault)
+    status, took = run.wait(2.0)
+    run.kill()
+    check_end(run, name, status, took)
     return took
 
 
@@ -273,7 +347,7 @@ def main():
     try:
         tried += no_display()
         tried += no_sound(display)
-        phases = [p for p in PHASES if not ONLY or p in ONLY]
+        phases = [p for p in [*PHASES, *PAUSES] if not ONLY or p in ONLY]
         jobs = [(p, f) for f in FAULTS for p in phases]
         # The runs mostly sleep; side by side they take the time of one.
         with ThreadPoolExecutor(max_workers=len(phases)) as pool:
