@@ -1,4 +1,127 @@
-// The program: reads the options, builds the machine over a host, runs the game.
-#include "game/program.h"
+// The program: reads the options, builds the machine over a host, runs the game, and maps
+// the ways it can end to exit statuses (0 ended, 1 machine failure, 2 bad input).
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
-int main() { return 0; }
+#include "game/program.h"
+#include "platform/headless_host.h"
+#include "platform/key_script.h"
+#include "platform/options.h"
+#include "platform/quit_signal.h"
+#include "platform/run_outputs.h"
+#include "platform/sdl_host.h"
+
+namespace {
+
+using brax::Options;
+using brax::UsageError;
+
+std::string read_file(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
+    std::string text;
+    if (in) {
+        char buffer[8192];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, n);
+    }
+    if (!in || std::ferror(in.get())) {
+        throw UsageError("cannot read key script " + path + ": " + std::strerror(errno));
+    }
+    return text;
+}
+
+brax::KeyScript load_key_script(const std::string& path) {
+    brax::KeyScript script = brax::parse_key_script(read_file(path));
+    if (!script.error.empty()) {
+        throw UsageError(path + ":" + std::to_string(script.error_line) + ": " + script.error);
+    }
+    return script;
+}
+
+// Runs the game to its end; a quit request (window closed, signal, time limit) is an end too.
+void run_game(brax::Machine& m) {
+    try {
+        brax::main(m);
+    } catch (const brax::QuitRequested&) {
+    }
+}
+
+void run_headless(const Options& options, brax::RunOutputs& outputs) {
+    brax::KeyScript script;
+    if (!options.keys_path.empty()) script = load_key_script(options.keys_path);
+    brax::HeadlessHost::Options host_options;
+    host_options.start = options.start;
+    host_options.until = options.until;
+    host_options.sample_rate = brax::RunOutputs::kAudioRate;
+    host_options.audio_sink = outputs.audio_sink();
+    host_options.quit = &brax::install_quit_signals();
+    brax::HeadlessHost host(host_options);
+    for (brax::ScriptEvent& event : script.events) host.key_at(event.time, std::move(event.key));
+    brax::Machine m(host, outputs.trace([&host] { return host.now(); }));
+    for (auto [index, time] : outputs.timed_screenshots()) {
+        host.at_time(time,
+                     [&outputs, &m, index = index] { outputs.take_screenshot(index, m.screen); });
+    }
+    run_game(m);
+    outputs.commit(m.screen, host.now());
+}
+
+void run_window(const Options& options, brax::RunOutputs& outputs) {
+    brax::SdlHost::Settings settings;
+    settings.fullscreen = options.fullscreen;
+    settings.scale = options.scale;
+    settings.mute = options.mute;
+    settings.audio_sink = outputs.audio_sink();
+    settings.quit = &brax::install_quit_signals();
+    brax::SdlHost host(settings);
+    brax::Machine m(host, outputs.trace([&host] { return host.now(); }));
+    // The audio device reads the machine's note queue: stop it before the machine goes.
+    struct AudioStop {
+        brax::SdlHost& host;
+        ~AudioStop() { host.stop_audio(); }
+    } audio_stop{host};
+    run_game(m);
+    host.stop_audio();
+    outputs.commit(m.screen, host.now());
+}
+
+int run(const Options& options) {
+    // Before any output file exists, so a signal from now on ends the run cleanly.
+    brax::install_quit_signals();
+    brax::RunOutputs outputs(options);
+    if (options.headless) {
+        run_headless(options, outputs);
+    } else {
+        run_window(options, outputs);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    try {
+        Options options = brax::parse_options(args);
+        if (options.help) {
+            std::fputs(brax::usage_text().c_str(), stdout);
+            return 0;
+        }
+        if (options.version) {
+            std::printf("brax3d %s\n", BRAX_VERSION);
+            return 0;
+        }
+        return run(options);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "brax3d: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brax3d: %s\n", e.what());
+        return 1;
+    }
+}

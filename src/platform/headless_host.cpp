@@ -16,7 +16,17 @@ namespace {
 // run that reaches it is stuck, not slow.
 constexpr std::uint64_t kStuckPumps = 10'000'000;
 
-std::int64_t to_us(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e6)); }
+std::int64_t to_us(double seconds) {
+    return static_cast<std::int64_t>(std::llround(seconds * 1e6));
+}
+
+// The first microsecond at which now() >= deadline, so a wait for the deadline ends it
+// (rounding down would leave now() a hair short and the caller waiting again forever).
+std::int64_t deadline_us(double deadline) {
+    std::int64_t t = to_us(deadline);
+    while (static_cast<double>(t) / 1e6 < deadline) ++t;
+    return t;
+}
 
 }  // namespace
 
@@ -49,7 +59,9 @@ void HeadlessHost::attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) 
     queue_ = &queue;
 }
 
-double HeadlessHost::now() { return static_cast<double>(now_us_) / 1e6; }
+double HeadlessHost::now() {
+    return static_cast<double>(now_us_) / 1e6;
+}
 
 TimeOfDay HeadlessHost::time_of_day() {
     const TimeOfDay& s = options_.start;
@@ -72,15 +84,26 @@ void HeadlessHost::deliver_due_keys() {
     }
 }
 
-void HeadlessHost::pump() {
+void HeadlessHost::check_quit() const {
+    if (options_.quit && options_.quit->load()) throw QuitRequested{};
+}
+
+void HeadlessHost::count_stuck() {
     if (++pumps_without_time_ > kStuckPumps) {
         throw std::runtime_error("headless run is stuck: the program polls but no time passes");
     }
+}
+
+void HeadlessHost::pump() {
+    check_quit();
+    count_stuck();
     deliver_due_keys();
 }
 
 void HeadlessHost::wait_until(double deadline, bool wake_on_key) {
-    std::int64_t target = std::max(to_us(deadline), now_us_);
+    check_quit();
+    count_stuck();
+    std::int64_t target = std::max(deadline_us(deadline), now_us_);
     if (wake_on_key && next_key_ < keys_.size() && keys_[next_key_].time_us < target) {
         target = std::max(keys_[next_key_].time_us, now_us_);
     }
@@ -100,19 +123,33 @@ void HeadlessHost::advance_to(std::int64_t time_us) {
     }
     if (time_us > now_us_) pumps_without_time_ = 0;
     now_us_ = std::max(now_us_, time_us);
-    std::int64_t samples =
-        now_us_ * options_.sample_rate / 1'000'000 - samples_done_;
+    std::int64_t samples = now_us_ * options_.sample_rate / 1'000'000 - samples_done_;
     if (samples > 0 && queue_) {
-        if (options_.record_audio) {
-            std::size_t old = audio_.size();
-            audio_.resize(old + static_cast<std::size_t>(samples));
-            queue_->render(audio_.data() + old, static_cast<std::size_t>(samples));
-        } else {
-            queue_->skip(static_cast<std::size_t>(samples));
-        }
+        drain_queue(samples);
         samples_done_ += samples;
     }
     if (over) throw QuitRequested{};
+}
+
+// Moves the note queue on by `samples`, keeping or passing on the sound when someone wants it.
+void HeadlessHost::drain_queue(std::int64_t samples) {
+    auto count = static_cast<std::size_t>(samples);
+    if (options_.record_audio) {
+        std::size_t old = audio_.size();
+        audio_.resize(old + count);
+        queue_->render(audio_.data() + old, count);
+        if (options_.audio_sink) options_.audio_sink(audio_.data() + old, count);
+    } else if (options_.audio_sink) {
+        constexpr std::size_t kChunk = 8192;
+        scratch_.resize(kChunk);
+        for (std::size_t done = 0; done < count; done += kChunk) {
+            std::size_t n = std::min(kChunk, count - done);
+            queue_->render(scratch_.data(), n);
+            options_.audio_sink(scratch_.data(), n);
+        }
+    } else {
+        queue_->skip(count);
+    }
 }
 
 }  // namespace brax

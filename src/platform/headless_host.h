@@ -2,6 +2,8 @@
 // scripted key events, and the note queue drained in virtual time.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,12 +14,16 @@
 namespace brax {
 
 class HeadlessHost : public Host {
-public:
+  public:
     struct Options {
         TimeOfDay start{12, 0, 0, 0};  // time of day when the virtual clock starts
-        double until = 3600.0;          // virtual seconds after which waits throw QuitRequested
+        double until = 3600.0;         // virtual seconds after which waits throw QuitRequested
         int sample_rate = 44100;
         bool record_audio = false;  // keep every rendered sample (see audio())
+        // Given every rendered sample as time moves, in order (for a WAV file of the run).
+        std::function<void(const std::int16_t*, std::size_t)> audio_sink;
+        // When set and true, the next poll or wait throws QuitRequested (a signal arrived).
+        const std::atomic<bool>* quit = nullptr;
     };
 
     HeadlessHost();
@@ -43,7 +49,7 @@ public:
     const std::vector<std::int16_t>& audio() const { return audio_; }
     std::size_t pending_keys() const { return keys_.size() - next_key_; }
 
-private:
+  private:
     struct ScriptedKey {
         std::int64_t time_us;
         std::string key;
@@ -54,6 +60,9 @@ private:
     };
     void advance_to(std::int64_t time_us);
     void deliver_due_keys();
+    void drain_queue(std::int64_t samples);
+    void check_quit() const;
+    void count_stuck();
 
     Options options_;
     Screen* screen_ = nullptr;
@@ -65,6 +74,7 @@ private:
     std::size_t next_key_ = 0;
     std::vector<Timer> timers_;
     std::vector<std::int16_t> audio_;
+    std::vector<std::int16_t> scratch_;  // samples on their way to the audio sink
     std::uint64_t pumps_without_time_ = 0;
 };
 

@@ -1,0 +1,185 @@
+// The key script parser: one event a line, comments and blank lines skipped.
+#include "platform/key_script.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "services/keyboard.h"
+
+namespace brax {
+namespace {
+
+// Far beyond any run, and small enough that microseconds still fit a 64-bit count.
+constexpr double kMaxSeconds = 1e9;
+
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool printable(unsigned char c) {
+    return c > 0x20 && c < 0x7f;
+}
+
+std::string_view trim_left(std::string_view s) {
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+// Splits off the first blank-separated field of `s`.
+std::string_view take_field(std::string_view& s) {
+    s = trim_left(s);
+    std::size_t end = 0;
+    while (end < s.size() && !blank(s[end])) ++end;
+    std::string_view field = s.substr(0, end);
+    s.remove_prefix(end);
+    return field;
+}
+
+std::string shown(std::string_view field) {
+    std::string out;
+    for (unsigned char c : field.substr(0, 40)) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            static constexpr char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// A character of a "type" text as a key: printable ASCII, space and tab.
+std::optional<std::string> typed_key(unsigned char c) {
+    if (c == '\t') return keys::tab;
+    if (c == ' ' || printable(c)) return std::string(1, static_cast<char>(c));
+    return std::nullopt;
+}
+
+struct LineParser {
+    std::vector<ScriptEvent>& events;
+    std::string error;
+
+    bool fail(std::string message) {
+        error = std::move(message);
+        return false;
+    }
+
+    bool parse(std::string_view line) {
+        std::string_view rest = trim_left(line);
+        if (rest.empty() || rest.front() == '#') return true;
+        std::string_view time_field = take_field(rest);
+        std::optional<double> time = parse_seconds(time_field);
+        if (!time) return fail("bad time \"" + shown(time_field) + "\" (want seconds, e.g. 1.5)");
+        if (!events.empty() && *time < events.back().time) {
+            return fail("time " + shown(time_field) + " comes before the line above");
+        }
+        std::string_view key_field = take_field(rest);
+        if (key_field.empty()) return fail("missing key after the time");
+        if (key_field == "type") return type(*time, rest);
+        std::optional<std::string> key = key_named(key_field);
+        if (!key) return fail("unknown key \"" + shown(key_field) + "\"");
+        rest = trim_left(rest);
+        if (!rest.empty() && rest.front() != '#') {
+            return fail("unexpected \"" + shown(rest) + "\" after the key");
+        }
+        events.push_back({*time, std::move(*key)});
+        return true;
+    }
+
+    // The text is the rest of the line after the one blank that follows "type".
+    bool type(double time, std::string_view rest) {
+        if (!rest.empty()) rest.remove_prefix(1);
+        if (rest.empty()) return fail("nothing to type after \"type\"");
+        for (unsigned char c : rest) {
+            std::optional<std::string> key = typed_key(c);
+            if (!key) {
+                return fail("cannot type \"" +
+                            shown(std::string_view(reinterpret_cast<const char*>(&c), 1)) +
+                            "\" (printable ASCII only)");
+            }
+            events.push_back({time, std::move(*key)});
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+std::optional<double> parse_seconds(std::string_view text) {
+    std::size_t digits = 0, points = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.') {
+            ++points;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || points > 1 || digits > 30) return std::nullopt;
+    double value = 0.0;
+    auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value) || value > kMaxSeconds) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> key_named(std::string_view name) {
+    if (name.size() == 1 && printable(static_cast<unsigned char>(name[0]))) {
+        return std::string(name);
+    }
+    static const std::array<std::pair<std::string_view, const std::string*>, 11> named{{
+        {"Enter", &keys::enter},
+        {"Backspace", &keys::backspace},
+        {"Insert", &keys::insert},
+        {"Left", &keys::left},
+        {"Right", &keys::right},
+        {"Up", &keys::up},
+        {"Down", &keys::down},
+        {"Escape", &keys::escape},
+        {"Tab", &keys::tab},
+        {"Delete", &keys::del},
+        {"Home", &keys::home},
+    }};
+    for (const auto& [key_name, key] : named) {
+        if (name == key_name) return *key;
+    }
+    if (name == "End") return keys::end;
+    if (name == "Space") return std::string(" ");
+    if (name == "Shift" || name == "Ctrl" || name == "Alt") return std::string();
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+        int n = 0;
+        auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+        if (ec == std::errc{} && end == name.data() + name.size() && name[1] != '0' && n >= 1 &&
+            n <= 12) {
+            return keys::function_key(n);
+        }
+    }
+    return std::nullopt;
+}
+
+KeyScript parse_key_script(std::string_view text) {
+    KeyScript script;
+    LineParser parser{script.events, {}};
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!parser.parse(line)) {
+            script.error_line = number;
+            script.error = std::move(parser.error);
+            script.events.clear();
+            return script;
+        }
+    }
+    return script;
+}
+
+}  // namespace brax

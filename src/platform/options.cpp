@@ -1,0 +1,239 @@
+// The command-line parse: each option is checked here, once, and nowhere else.
+#include "platform/options.h"
+
+#include <charconv>
+#include <set>
+
+#include "platform/key_script.h"
+
+namespace brax {
+namespace {
+
+// Long enough for any session; short enough that the sound of a whole run fits a WAV file
+// (4 GiB of 16-bit samples at 44100 Hz is about 13.5 hours).
+constexpr double kMaxUntil = 48000.0;
+constexpr int kMaxScale = 16;
+
+std::optional<int> parse_int(std::string_view text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<int> two_digits(std::string_view text, int max) {
+    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') {
+        return std::nullopt;
+    }
+    int value = (text[0] - '0') * 10 + (text[1] - '0');
+    if (value > max) return std::nullopt;
+    return value;
+}
+
+class Parser {
+  public:
+    explicit Parser(std::span<const std::string_view> args) : args_(args) {}
+
+    Options run() {
+        while (next_ < args_.size()) {
+            std::string_view arg = args_[next_++];
+            std::optional<std::string_view> inline_value;
+            if (arg.starts_with("--")) {
+                if (std::size_t eq = arg.find('='); eq != std::string_view::npos) {
+                    inline_value = arg.substr(eq + 1);
+                    arg = arg.substr(0, eq);
+                }
+            }
+            if (!option(arg, inline_value)) break;
+        }
+        if (!o_.help && !o_.version) check_combination();
+        return o_;
+    }
+
+  private:
+    [[noreturn]] static void fail(const std::string& message) { throw UsageError(message); }
+
+    std::string_view value(std::string_view name, std::optional<std::string_view> inline_value) {
+        if (inline_value) return *inline_value;
+        if (next_ >= args_.size()) fail(std::string(name) + " needs a value");
+        return args_[next_++];
+    }
+
+    void once(std::string_view name) {
+        if (!seen_.insert(std::string(name)).second) fail(std::string(name) + " is given twice");
+    }
+
+    void flag(std::string_view name, std::optional<std::string_view> inline_value, bool& field) {
+        if (inline_value) fail(std::string(name) + " takes no value");
+        once(name);
+        field = true;
+    }
+
+    std::string path(std::string_view name, std::string_view text) {
+        if (text.empty()) fail(std::string(name) + " needs a file name");
+        return std::string(text);
+    }
+
+    // Returns false once the rest of the line no longer matters (--help, --version).
+    bool option(std::string_view name, std::optional<std::string_view> inline_value) {
+        if (name == "--help" || name == "-h") {
+            o_.help = true;
+            return false;
+        }
+        if (name == "--version") {
+            o_.version = true;
+            return false;
+        }
+        if (name == "--fullscreen") {
+            flag(name, inline_value, o_.fullscreen);
+        } else if (name == "--mute") {
+            flag(name, inline_value, o_.mute);
+        } else if (name == "--headless") {
+            flag(name, inline_value, o_.headless);
+        } else if (name == "--scale") {
+            once(name);
+            std::string_view text = value(name, inline_value);
+            std::optional<int> scale = parse_int(text);
+            if (!scale || *scale < 1 || *scale > kMaxScale) {
+                fail("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) +
+                     ", not \"" + std::string(text) + "\"");
+            }
+            o_.scale = *scale;
+        } else if (name == "--keys") {
+            once(name);
+            o_.keys_path = path(name, value(name, inline_value));
+        } else if (name == "--start-time") {
+            once(name);
+            std::string_view text = value(name, inline_value);
+            std::optional<TimeOfDay> start = parse_time_of_day(text);
+            if (!start) fail("--start-time wants HH:MM:SS.CC, not \"" + std::string(text) + "\"");
+            o_.start = *start;
+        } else if (name == "--until") {
+            once(name);
+            std::string_view text = value(name, inline_value);
+            std::optional<double> until = parse_seconds(text);
+            if (!until || *until <= 0.0 || *until > kMaxUntil) {
+                fail("--until wants seconds above 0 and at most 48000, not \"" + std::string(text) +
+                     "\"");
+            }
+            o_.until = *until;
+        } else if (name == "--screenshot") {
+            screenshot(value(name, inline_value));
+        } else if (name == "--audio-out") {
+            once(name);
+            o_.audio_out = path(name, value(name, inline_value));
+        } else if (name == "--trace") {
+            once(name);
+            o_.trace = path(name, value(name, inline_value));
+        } else if (name.starts_with("-")) {
+            fail("unknown option " + std::string(name) + " (see --help)");
+        } else {
+            fail("unexpected argument \"" + std::string(name) + "\" (see --help)");
+        }
+        return true;
+    }
+
+    void screenshot(std::string_view text) {
+        std::size_t colon = text.find(':');
+        if (colon == std::string_view::npos) {
+            fail("--screenshot wants SECONDS:FILE.png or end:FILE.png, not \"" + std::string(text) +
+                 "\"");
+        }
+        std::string_view when = text.substr(0, colon);
+        Screenshot shot;
+        if (when != "end") {
+            shot.time = parse_seconds(when);
+            if (!shot.time) {
+                fail("--screenshot wants a time in seconds or \"end\" before the colon, not \"" +
+                     std::string(when) + "\"");
+            }
+        }
+        shot.path = path("--screenshot", text.substr(colon + 1));
+        o_.screenshots.push_back(std::move(shot));
+    }
+
+    void check_combination() {
+        if (!o_.headless) {
+            for (const char* name : {"--keys", "--start-time", "--until"}) {
+                if (seen_.count(name)) fail(std::string(name) + " works only with --headless");
+            }
+            if (!o_.screenshots.empty()) fail("--screenshot works only with --headless");
+        }
+        for (const Screenshot& shot : o_.screenshots) {
+            if (shot.time && *shot.time > o_.until) {
+                fail("--screenshot at " + std::to_string(*shot.time) +
+                     " s lies after the end of the run (--until)");
+            }
+        }
+        std::set<std::string> outputs;
+        auto claim = [&](const std::string& p) {
+            if (!p.empty() && !outputs.insert(p).second) fail(p + " is named by two outputs");
+        };
+        for (const Screenshot& shot : o_.screenshots) claim(shot.path);
+        claim(o_.audio_out);
+        claim(o_.trace);
+    }
+
+    std::span<const std::string_view> args_;
+    std::size_t next_ = 0;
+    std::set<std::string> seen_;
+    Options o_;
+};
+
+}  // namespace
+
+std::optional<TimeOfDay> parse_time_of_day(std::string_view text) {
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
+        return std::nullopt;
+    }
+    auto h = two_digits(text.substr(0, 2), 23), m = two_digits(text.substr(3, 2), 59),
+         s = two_digits(text.substr(6, 2), 59), c = two_digits(text.substr(9, 2), 99);
+    if (!h || !m || !s || !c) return std::nullopt;
+    return TimeOfDay{*h, *m, *s, *c};
+}
+
+Options parse_options(std::span<const std::string_view> args) {
+    return Parser(args).run();
+}
+
+std::string usage_text() {
+    return R"(Usage: brax3d [OPTION]...
+Roll Vareza's ball over Brax Volto before the time runs out. With no options the
+program is exactly the game.
+
+Options for players:
+  --help                 show this text and exit
+  --version              show the version and exit
+  --fullscreen           start in fullscreen (Alt+Enter or F11 toggles it)
+  --scale N              starting window size N x 640 by N x 480 (1 to 16)
+  --mute                 no sound (the tones still take their time)
+
+Options for automated runs:
+  --headless             no window and no sound device; a virtual clock that moves
+                         only when the program waits, so a whole game takes milliseconds
+  --keys FILE            key script, one event a line ("#" starts a comment):
+                           TIME KEY        the key goes down at virtual second TIME
+                           TIME type TEXT  the characters of TEXT, one after another
+                         KEY is a printable character or one of Enter, Backspace,
+                         Insert, Delete, Home, End, Left, Right, Up, Down, Escape,
+                         Space, Tab, F1 to F12, Shift, Ctrl, Alt
+  --start-time HH:MM:SS.CC   time of day when the virtual clock starts (12:00:00.00)
+  --until SECONDS        end the run at this virtual time (3600) if it has not ended
+  --screenshot SECONDS:FILE.png   the picture at that virtual time, as a 640x480
+                         monitor shows it; "end:FILE.png" when the run ends; repeatable
+  --audio-out FILE.wav   the sound of the whole run (mono, 16-bit, 44100 Hz)
+  --trace FILE           what the program showed, read and played, one JSON object a line
+  --keys, --start-time, --until and --screenshot need --headless.
+
+Controls:
+  a, d, w, x             move the ball left, right, up, down (lower case only)
+  t                      talk to Brax (type a line, then Enter)
+  q                      quit the game
+  Alt+Enter, F11         toggle fullscreen
+
+Exit status: 0 when the program ends (or reaches --until), 1 on a failure of the
+machine (no window can be opened), 2 on bad input (options, key script, output path).
+)";
+}
+
+}  // namespace brax

@@ -1,0 +1,52 @@
+// The command line: what each option asks for, and the parse that checks them.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/host.h"
+
+namespace brax {
+
+// Bad input from the user (an option, a key script, an output path): one line, exit status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Screenshot {
+    std::optional<double> time;  // none: when the run ends
+    std::string path;
+};
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    // For players.
+    bool fullscreen = false;
+    int scale = 0;  // 0: the largest window that fits the desktop comfortably
+    bool mute = false;
+    // For automated runs.
+    bool headless = false;
+    std::string keys_path;
+    TimeOfDay start{12, 0, 0, 0};
+    double until = 3600.0;
+    std::vector<Screenshot> screenshots;
+    std::string audio_out;
+    std::string trace;
+};
+
+// Reads the arguments after the program name. Throws UsageError on anything wrong. After
+// --help or --version the rest is not looked at.
+Options parse_options(std::span<const std::string_view> args);
+
+// The --help text: usage, every option, the controls.
+std::string usage_text();
+
+// "HH:MM:SS.CC" as a time of day.
+std::optional<TimeOfDay> parse_time_of_day(std::string_view text);
+
+}  // namespace brax

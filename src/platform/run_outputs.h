@@ -1,0 +1,55 @@
+// The files a run writes when options ask for them: the trace, the sound, the screenshots.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/options.h"
+#include "platform/output_file.h"
+#include "platform/trace_writer.h"
+#include "platform/wav_writer.h"
+
+namespace brax {
+
+class Screen;
+
+class RunOutputs {
+  public:
+    static constexpr int kAudioRate = 44100;
+
+    // Opens every output under its temporary name; throws UsageError for a path that
+    // cannot be written. Nothing appears under the asked-for names before commit().
+    explicit RunOutputs(const Options& options);
+
+    // The trace, stamped by `clock`; nullptr when no trace was asked for.
+    Observer* trace(std::function<double()> clock);
+    // Takes the run's sound; empty when no WAV file was asked for.
+    std::function<void(const std::int16_t*, std::size_t)> audio_sink();
+
+    // The screenshots asked for at given times, with their index for take_screenshot.
+    std::vector<std::pair<std::size_t, double>> timed_screenshots() const;
+    void take_screenshot(std::size_t index, const Screen& screen);
+
+    // The program has ended at `end_time`: the end screenshots, the trace's last line, the WAV lengths,
+    // then every file to its name. Warns on stderr of screenshots the run did not reach.
+    void commit(const Screen& screen, double end_time);
+
+  private:
+    struct Shot {
+        Screenshot request;
+        std::unique_ptr<OutputFile> file;
+        bool taken = false;
+    };
+
+    std::vector<Shot> shots_;
+    std::unique_ptr<OutputFile> trace_file_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<OutputFile> audio_file_;
+    std::unique_ptr<WavWriter> wav_;
+};
+
+}  // namespace brax

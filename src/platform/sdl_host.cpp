@@ -1,0 +1,476 @@
+// The SDL2 host. The game's thread draws into the screen's indexed framebuffer; the host turns
+// it into colours with the palette of the moment only when presenting, at most once a display
+// frame, so a palette write recolours the whole picture at once. Every wait sleeps on SDL's
+// event queue with a deadline: nothing spins, and a quit request is noticed within 50 ms.
+#include "platform/sdl_host.h"
+
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+#include "services/keyboard.h"
+#include "services/note_queue.h"
+#include "services/picture.h"
+#include "services/screen.h"
+
+namespace brax {
+namespace {
+
+constexpr int kLogicalW = 640, kLogicalH = 480;  // the 4:3 monitor both modes fill
+constexpr double kQuitCheck = 0.05;              // longest sleep before looking at the quit flag
+constexpr int kAudioBufferFrames = 1024;         // about 23 ms at 44100 Hz
+
+// Libraries under SDL (ALSA, the Wayland probe) write their own complaints to stderr while
+// devices are looked for. The program reports a missing device in one line of its own, so
+// stderr is closed off while SDL searches.
+class QuietStderr {
+  public:
+    QuietStderr() : saved_(dup(2)) {
+        int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_;
+};
+
+// SDL falls back to a driver without any display when none is found; unless asked for by
+// name (tests do), that is no window at all.
+bool windowless_fallback() {
+    std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return (driver == "offscreen" || driver == "dummy") && !(asked && driver == asked);
+}
+
+[[noreturn]] void no_window() {
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+}
+
+// Keys that make no character, as poll strings. Keys that make one arrive as text events.
+std::optional<std::string> key_without_text(SDL_Keycode sym, Uint16 mod) {
+    bool numlock = (mod & KMOD_NUM) != 0;
+    switch (sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return keys::enter;
+        case SDLK_BACKSPACE:
+            return keys::backspace;
+        case SDLK_TAB:
+            return keys::tab;
+        case SDLK_ESCAPE:
+            return keys::escape;
+        case SDLK_UP:
+            return keys::up;
+        case SDLK_DOWN:
+            return keys::down;
+        case SDLK_LEFT:
+            return keys::left;
+        case SDLK_RIGHT:
+            return keys::right;
+        case SDLK_INSERT:
+            return keys::insert;
+        case SDLK_DELETE:
+            return keys::del;
+        case SDLK_HOME:
+            return keys::home;
+        case SDLK_END:
+            return keys::end;
+        case SDLK_PAGEUP:
+            return keys::page_up;
+        case SDLK_PAGEDOWN:
+            return keys::page_down;
+        default:
+            break;
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return keys::function_key(sym - SDLK_F1 + 1);
+    if (!numlock) {
+        switch (sym) {
+            case SDLK_KP_8:
+                return keys::up;
+            case SDLK_KP_2:
+                return keys::down;
+            case SDLK_KP_4:
+                return keys::left;
+            case SDLK_KP_6:
+                return keys::right;
+            case SDLK_KP_0:
+                return keys::insert;
+            case SDLK_KP_PERIOD:
+                return keys::del;
+            case SDLK_KP_7:
+                return keys::home;
+            case SDLK_KP_1:
+                return keys::end;
+            case SDLK_KP_9:
+                return keys::page_up;
+            case SDLK_KP_3:
+                return keys::page_down;
+            default:
+                break;
+        }
+    }
+    // Ctrl with a letter makes no text event; it gives the letter's control code, as the
+    // PC keyboard did (Ctrl+A is code 1).
+    if ((mod & KMOD_CTRL) && sym >= SDLK_a && sym <= SDLK_z) {
+        return std::string(1, static_cast<char>(sym - SDLK_a + 1));
+    }
+    return std::nullopt;
+}
+
+// True for keys whose character comes as a text event, so the key-down must not count twice.
+bool makes_text(SDL_Keycode sym, Uint16 mod) {
+    if (mod & KMOD_CTRL) return false;
+    if ((sym & SDLK_SCANCODE_MASK) == 0) return sym >= 0x20 && sym != 0x7f;
+    bool numlock = (mod & KMOD_NUM) != 0;
+    switch (sym) {
+        case SDLK_KP_DIVIDE:
+        case SDLK_KP_MULTIPLY:
+        case SDLK_KP_MINUS:
+        case SDLK_KP_PLUS:
+            return true;
+        default:
+            return numlock && sym >= SDLK_KP_1 && sym <= SDLK_KP_PERIOD;
+    }
+}
+
+// Decodes one UTF-8 sequence at `s`, moving it on; returns -1 for a malformed one.
+long next_code_point(const unsigned char*& s) {
+    unsigned char c = *s++;
+    if (c < 0x80) return c;
+    int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : -1;
+    if (extra < 0) return -1;
+    long cp = c & (0x3f >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if ((*s & 0xc0) != 0x80) return -1;
+        cp = cp << 6 | (*s++ & 0x3f);
+    }
+    return cp;
+}
+
+}  // namespace
+
+SdlHost::SdlHost(Settings settings) : settings_(std::move(settings)) {
+    // The program has its own SIGINT and SIGTERM handlers.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    {
+        QuietStderr quiet;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) no_window();
+    }
+    if (windowless_fallback()) {
+        SDL_Quit();
+        throw std::runtime_error("cannot open a window: no display found (is DISPLAY set?)");
+    }
+    start_counter_ = SDL_GetPerformanceCounter();
+    counter_rate_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    try {
+        open_window();
+    } catch (...) {
+        SDL_Quit();
+        throw;
+    }
+    if (!settings_.mute) open_audio();
+    SDL_StartTextInput();
+}
+
+SdlHost::~SdlHost() {
+    stop_audio();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void SdlHost::open_window() {
+    int scale = settings_.scale;
+    if (scale == 0) {
+        SDL_Rect usable{0, 0, kLogicalW, kLogicalH};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        scale = std::clamp(std::min(usable.w / kLogicalW, usable.h * 9 / 10 / kLogicalH), 1, 4);
+    }
+    window_w_ = kLogicalW * scale;
+    window_h_ = kLogicalH * scale;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("brax3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_w_,
+                               window_h_, flags);
+    if (!window_) no_window();
+    SDL_SetWindowMinimumSize(window_, kLogicalW, kLogicalH);
+    // Vsync as the old monitor never tore; presenting at most once a frame keeps it cheap.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) no_window();
+    // Both modes fill the same 4:3 area: mode 12 with square pixels, 320x200 stretched.
+    SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+        frame_seconds_ = 1.0 / mode.refresh_rate;
+    }
+}
+
+void SdlHost::open_audio() {
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kAudioBufferFrames;
+    want.callback = &SdlHost::audio_callback;
+    want.userdata = this;
+    std::string problem;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            problem = SDL_GetError();
+        } else {
+            // No changes allowed: SDL converts to whatever the device wants, so the queue is
+            // always rendered at 44100 Hz, exactly as the headless host renders it.
+            audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+            if (audio_device_ == 0) {
+                problem = SDL_GetError();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "brax3d: warning: no sound device (%s); playing silent\n",
+                     problem.c_str());
+    }
+}
+
+void SdlHost::stop_audio() {
+    if (audio_device_ != 0) {
+        SDL_CloseAudioDevice(audio_device_);
+        feed_audio();  // what the device played since the last look goes to the sink
+        audio_device_ = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        feed_audio();  // the silent queue catches up with the clock
+    }
+    queue_ = nullptr;
+}
+
+void SdlHost::audio_callback(void* self, std::uint8_t* stream, int bytes) {
+    auto* host = static_cast<SdlHost*>(self);
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    auto count = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+    if (!host->queue_) {
+        std::fill(out, out + count, std::int16_t{0});
+        return;
+    }
+    host->queue_->render(out, count);
+    if (host->settings_.audio_sink) {
+        std::lock_guard lock(host->recorded_mutex_);
+        host->recorded_.insert(host->recorded_.end(), out, out + count);
+    }
+}
+
+void SdlHost::attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) {
+    screen_ = &screen;
+    keyboard_ = &keyboard;
+    if (audio_device_ != 0) {
+        SDL_LockAudioDevice(audio_device_);
+        queue_ = &queue;
+        SDL_UnlockAudioDevice(audio_device_);
+        SDL_PauseAudioDevice(audio_device_, 0);
+    } else {
+        queue_ = &queue;
+    }
+    present();
+}
+
+double SdlHost::now() {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start_counter_) / counter_rate_;
+}
+
+TimeOfDay SdlHost::time_of_day() {
+    auto wall = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    auto since = wall.time_since_epoch();
+    auto hundredths =
+        std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000 / 10;
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
+}
+
+// Moves the queue on by the clock when no device does it, and hands on recorded sound.
+void SdlHost::feed_audio() {
+    if (!queue_) return;
+    if (audio_device_ == 0) {
+        auto due = static_cast<std::int64_t>(now() * kSampleRate) - silent_samples_done_;
+        if (due <= 0) return;
+        auto count = static_cast<std::size_t>(due);
+        if (settings_.audio_sink) {
+            scratch_.resize(count);
+            queue_->render(scratch_.data(), count);
+            settings_.audio_sink(scratch_.data(), count);
+        } else {
+            queue_->skip(count);
+        }
+        silent_samples_done_ += due;
+        return;
+    }
+    if (settings_.audio_sink) {
+        {
+            std::lock_guard lock(recorded_mutex_);
+            scratch_.swap(recorded_);
+        }
+        if (!scratch_.empty()) settings_.audio_sink(scratch_.data(), scratch_.size());
+        scratch_.clear();
+    }
+}
+
+void SdlHost::handle_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+    if (settings_.quit && settings_.quit->load()) throw QuitRequested{};
+}
+
+void SdlHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            throw QuitRequested{};
+        case SDL_KEYDOWN:
+            key_event(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            text_event(event.text.text);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw QuitRequested{};
+            exposed_ = true;  // resized, shown, uncovered: paint again
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            exposed_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlHost::key_event(const SDL_KeyboardEvent& event) {
+    SDL_Keycode sym = event.keysym.sym;
+    Uint16 mod = event.keysym.mod;
+    // Alt+Enter and F11 belong to the window; the game never sees them.
+    if (((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) || sym == SDLK_F11) {
+        if (!event.repeat) toggle_fullscreen();
+        return;
+    }
+    if (!keyboard_ || makes_text(sym, mod)) return;
+    // Shift, Ctrl, Alt and keys without a poll string still count as a key going down.
+    keyboard_->key_down(key_without_text(sym, mod).value_or(std::string()));
+}
+
+// Characters arrive as UTF-8; the game's character set is Latin-1. A character outside it
+// still counts as a key going down but puts nothing in the buffer.
+void SdlHost::text_event(const char* utf8) {
+    if (!keyboard_) return;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    while (*s) {
+        long cp = next_code_point(s);
+        bool latin1 = (cp >= 0x20 && cp < 0x7f) || (cp >= 0xa0 && cp <= 0xff);
+        keyboard_->key_down(latin1 ? std::string(1, static_cast<char>(cp)) : std::string());
+    }
+}
+
+void SdlHost::toggle_fullscreen() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, window_w_, window_h_);
+    } else {
+        SDL_GetWindowSize(window_, &window_w_, &window_h_);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    exposed_ = true;
+}
+
+bool SdlHost::picture_due(double t) const {
+    bool changed = exposed_ || (screen_ && screen_->version() != shown_version_);
+    return changed && t >= last_present_ + frame_seconds_;
+}
+
+void SdlHost::present() {
+    if (!screen_) return;
+    const int w = screen_->width(), h = screen_->height();
+    if (!texture_ || w != texture_w_ || h != texture_h_) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!texture_) throw std::runtime_error(std::string("cannot draw: ") + SDL_GetError());
+        texture_w_ = w;
+        texture_h_ = h;
+    }
+    argb_.resize(static_cast<std::size_t>(w) * h);
+    to_argb(*screen_, argb_.data());
+    SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    shown_version_ = screen_->version();
+    exposed_ = false;
+    last_present_ = now();
+}
+
+void SdlHost::pump() {
+    handle_events();
+    feed_audio();
+    if (picture_due(now())) present();
+}
+
+// The next moment a wait must look up: the deadline, a picture still to show, the quit flag.
+double SdlHost::next_wake(double t, double deadline) const {
+    double wake = std::min(deadline, t + kQuitCheck);
+    bool changed = exposed_ || (screen_ && screen_->version() != shown_version_);
+    if (changed) wake = std::min(wake, last_present_ + frame_seconds_);
+    return wake;
+}
+
+void SdlHost::sleep_until(double t) {
+    double left = t - now();
+    if (left <= 0.0) return;
+    if (left >= 0.002) {
+        // Wakes early on any event; the caller's loop handles it and sleeps again.
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000.0));
+    } else {
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
+}
+
+void SdlHost::wait_until(double deadline, bool wake_on_key) {
+    std::uint64_t downs = keyboard_ ? keyboard_->key_downs() : 0;
+    for (;;) {
+        handle_events();
+        feed_audio();
+        if (wake_on_key && keyboard_ && keyboard_->key_downs() != downs) return;
+        double t = now();
+        if (picture_due(t)) present();
+        if (t >= deadline) return;
+        sleep_until(next_wake(now(), deadline));
+    }
+}
+
+}  // namespace brax

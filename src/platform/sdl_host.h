@@ -1,0 +1,97 @@
+// The SDL2 host: a resizable window showing the picture at 4:3, key events, and the note
+// queue played by the audio device.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "services/host.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_KeyboardEvent;
+union SDL_Event;
+
+namespace brax {
+
+class SdlHost : public Host {
+  public:
+    struct Settings {
+        bool fullscreen = false;
+        int scale = 0;  // window size scale x 640 by scale x 480; 0 picks one to fit the desktop
+        bool mute = false;
+        // Given every sample the run plays, on the game's thread, in order.
+        std::function<void(const std::int16_t*, std::size_t)> audio_sink;
+        // When set and true, the next poll or wait throws QuitRequested (a signal arrived).
+        const std::atomic<bool>* quit = nullptr;
+    };
+
+    // Opens the window; throws std::runtime_error "cannot open a window: ..." when there is
+    // none to be had. A missing sound device only costs a warning.
+    explicit SdlHost(Settings settings);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    void attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) override;
+    double now() override;
+    TimeOfDay time_of_day() override;
+    void pump() override;
+    void wait_until(double deadline, bool wake_on_key) override;
+    int sample_rate() const override { return kSampleRate; }
+
+    // Closes the audio device; it reads the note queue, so this must come before the
+    // queue goes away.
+    void stop_audio();
+
+  private:
+    static constexpr int kSampleRate = 44100;
+
+    void open_window();
+    void open_audio();
+    static void audio_callback(void* self, std::uint8_t* stream, int bytes);
+    void handle_events();
+    void handle(const SDL_Event& event);
+    void key_event(const SDL_KeyboardEvent& event);
+    void text_event(const char* utf8);
+    void toggle_fullscreen();
+    void feed_audio();
+    bool picture_due(double t) const;
+    void present();
+    double next_wake(double t, double deadline) const;
+    void sleep_until(double t);
+
+    Settings settings_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texture_w_ = 0, texture_h_ = 0;
+    std::vector<std::uint32_t> argb_;
+    std::uint64_t start_counter_ = 0;
+    double counter_rate_ = 1.0;
+    double frame_seconds_ = 1.0 / 60.0;
+    double last_present_ = -1.0;
+    std::uint64_t shown_version_ = ~std::uint64_t{0};
+    bool exposed_ = true;                  // the window needs painting whatever the screen did
+    int window_w_ = 640, window_h_ = 480;  // the size to restore after fullscreen
+
+    Screen* screen_ = nullptr;
+    Keyboard* keyboard_ = nullptr;
+    NoteQueue* queue_ = nullptr;
+
+    // Sound. With a device the callback plays the queue (and keeps what it played when a
+    // sink wants it); without one the game's thread drains the queue by the clock.
+    std::uint32_t audio_device_ = 0;
+    std::int64_t silent_samples_done_ = 0;
+    std::vector<std::int16_t> scratch_;
+    std::mutex recorded_mutex_;
+    std::vector<std::int16_t> recorded_;
+};
+
+}  // namespace brax

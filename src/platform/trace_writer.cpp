@@ -1,0 +1,94 @@
+// The trace writer: each notice as one line of JSON with its time stamp.
+#include "platform/trace_writer.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace brax {
+
+std::string json_string(std::string_view bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + '"';
+}
+
+std::string json_float(float value) {
+    if (!std::isfinite(value)) return "null";
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc{} ? std::string(buffer, end) : "null";
+}
+
+TraceWriter::TraceWriter(std::FILE* out, std::function<double()> clock)
+    : out_(out), clock_(std::move(clock)) {}
+
+void TraceWriter::line(std::string_view event, std::string_view fields) {
+    // Built as one string: an empty view may have no data for printf's %.*s to point at.
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "{\"t\":%.6f,\"ev\":\"", clock_());
+    std::string out = stamp;
+    out.append(event).append("\"");
+    if (!fields.empty()) out.append(",").append(fields);
+    out.append("}\n");
+    std::fwrite(out.data(), 1, out.size(), out_);
+}
+
+void TraceWriter::on_mode(int mode) {
+    line("mode", "\"mode\":" + std::to_string(mode));
+}
+
+void TraceWriter::on_text(int row, int col, int colour, std::string_view text) {
+    line("text", "\"row\":" + std::to_string(row) + ",\"col\":" + std::to_string(col) +
+                     ",\"colour\":" + std::to_string(colour) + ",\"text\":" + json_string(text));
+}
+
+void TraceWriter::on_scroll() {
+    line("scroll");
+}
+
+void TraceWriter::on_key(std::string_view key) {
+    line("key", "\"key\":" + json_string(key));
+}
+
+void TraceWriter::on_tone(int freq, int units) {
+    line("tone", "\"freq\":" + std::to_string(freq) + ",\"units\":" + std::to_string(units));
+}
+
+void TraceWriter::on_obstacles(const std::array<std::array<float, 2>, 10>& corners) {
+    std::string list = "\"list\":[";
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        if (i) list += ',';
+        list += '[' + json_float(corners[i][0]) + ',' + json_float(corners[i][1]) + ']';
+    }
+    line("obstacles", list + ']');
+}
+
+void TraceWriter::on_pass(const Pass& p) {
+    line("pass",
+         "\"n\":" + std::to_string(p.n) + ",\"ball_x\":" + json_float(p.ball_x) +
+             ",\"ball_y\":" + json_float(p.ball_y) + ",\"enemy_x\":" + json_float(p.enemy_x) +
+             ",\"enemy_y\":" + json_float(p.enemy_y) + ",\"time_left\":" + json_float(p.time_left) +
+             ",\"game_over\":" + json_float(p.game_over));
+}
+
+void TraceWriter::on_weapon(std::string_view kind, bool hit) {
+    line("weapon", "\"kind\":" + json_string(kind) + ",\"hit\":" + (hit ? "true" : "false"));
+}
+
+void TraceWriter::on_end() {
+    line("end");
+}
+
+}  // namespace brax

@@ -1,0 +1,78 @@
+// The story screen: the story, the controls and the ball beside Vareza's name, until a key.
+#include <array>
+#include <string_view>
+
+#include "presentation/opening.h"
+#include "presentation/opening_steps.h"
+
+namespace brax {
+namespace {
+
+// The wait for a key sleeps this long between polls; a key going down wakes it at once.
+constexpr double kPollSeconds = 0.02;
+
+// Rows 2 to 9, in white under the red title.
+constexpr std::array<std::string_view, 8> kStory{
+    "",
+    "",
+    "               After Brax kills the Alien, he heads up to the ",
+    "            massive Space Station...",
+    "",
+    "            Once there he sees a giant Hamster named Vareza!",
+    "            You are the hamster in a ball rolling around in",
+    "            this room. ",
+};
+
+// Rows 10 to 28, written after the ball. The arrow of row 10 points at it.
+constexpr std::array<std::string_view, 19> kControls{
+    "                              Vareza ->",
+    "",
+    "            YOU control VAREZA to try to ROLL OVER  Brax Volto!",
+    "",
+    "            Controls:",
+    "            Left: A      Up: W        Right: D        Down: X",
+    "",
+    "            Watch out for Brax's powerful RPG and Pipe Bombs!",
+    "            He can get you in one shot!",
+    "",
+    "            Any time in the game, press T, then you can talk to",
+    "            Brax Volto himself! Brax has a temper though.",
+    "            There is a timer of 150, so you better get him fast",
+    "            or the space station will explode!   Good Luck, Vareza.",
+    "",
+    "              REMENDER: THIS IS JUST A BETA, THERE ARE BUGS.",
+    "",
+    "",
+    "    Press any key to continue...",
+};
+
+// The same figure as the ball in play: a blue ring, two eye points in the text colour.
+void ball_picture(Machine& m) {
+    m.screen.draw_circle(350, 150, 10, 1);
+    m.screen.plot(353, 148);
+    m.screen.plot(355, 148);
+}
+
+void wait_for_any_key(Machine& m) {
+    while (m.poll_key().empty()) m.idle_for_key(kPollSeconds);
+}
+
+}  // namespace
+
+void draw_story(Machine& m) {
+    m.screen.clear_screen();
+    m.screen.set_text_color(4);
+    m.screen.print_line("                         Brax Volto 3D Registered BETA");
+    m.screen.set_text_color(15);
+    for (std::string_view row : kStory) m.screen.print_line(row);
+    ball_picture(m);
+    for (std::string_view row : kControls) m.screen.print_line(row);
+}
+
+void story_screen(Machine& m) {
+    draw_story(m);
+    wait_for_any_key(m);
+    m.screen.clear_screen();
+}
+
+}  // namespace brax

@@ -1,0 +1,31 @@
+# Helpers shared by the command-line tests: a scratch directory and checks with messages.
+set -u
+BIN=$(realpath "$1")
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+FAILS=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    FAILS=$((FAILS + 1))
+}
+
+# run ARGS...: runs the binary in $WORK; sets STATUS, OUT and ERR.
+run() {
+    (cd "$WORK" && "$BIN" "$@" >"$WORK/.out" 2>"$WORK/.err")
+    STATUS=$?
+    OUT=$(cat "$WORK/.out")
+    ERR=$(cat "$WORK/.err")
+    rm -f "$WORK/.out" "$WORK/.err"
+}
+
+# The files a run left in $WORK, one a line, hidden ones included.
+left_files() { (cd "$WORK" && ls -A); }
+
+finish() {
+    if [ "$FAILS" -ne 0 ]; then
+        echo "$FAILS check(s) failed" >&2
+        exit 1
+    fi
+    echo "all checks passed"
+}

@@ -1,0 +1,453 @@
+// The command line's pieces: key scripts, options, trace lines, output files, PNG and WAV,
+// and the headless host's screenshots and sound.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless_host.h"
+#include "platform/key_script.h"
+#include "platform/options.h"
+#include "platform/output_file.h"
+#include "platform/png_io.h"
+#include "platform/run_outputs.h"
+#include "platform/trace_writer.h"
+#include "platform/wav_writer.h"
+#include "services/keyboard.h"
+#include "services/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// A fresh directory per test, removed afterwards.
+class TempDir : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "brax_platform_XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir_;
+};
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// ---- Key scripts ----
+
+struct GoodScript {
+    const char* text;
+    std::vector<brax::ScriptEvent> events;
+};
+
+TEST(KeyScript, ReadsEventsNamesAndTypedText) {
+    const GoodScript cases[] = {
+        {"", {}},
+        {"# only a comment\n\n   \n", {}},
+        {"1 a", {{1.0, "a"}}},
+        {"0.5 A\n0.5 ?\n", {{0.5, "A"}, {0.5, "?"}}},
+        {"  2.25\tEnter  # trailing comment\r\n", {{2.25, "\r"}}},
+        {".5 #", {{0.5, "#"}}},
+        {"1 Space\n1 Tab\n1 Escape\n1 Backspace", {{1, " "}, {1, "\t"}, {1, "\x1b"}, {1, "\b"}}},
+        {"3 Left\n3 Right\n3 Up\n3 Down\n3 Insert",
+         {{3, brax::keys::left},
+          {3, brax::keys::right},
+          {3, brax::keys::up},
+          {3, brax::keys::down},
+          {3, brax::keys::insert}}},
+        {"4 F1\n4 F10\n4 F12", {{4, "\0;"s}, {4, "\0D"s}, {4, "\0\x86"s}}},
+        {"5 Shift\n5 Ctrl\n5 Alt", {{5, ""}, {5, ""}, {5, ""}}},
+        {"6 type hi there",
+         {{6, "h"}, {6, "i"}, {6, " "}, {6, "t"}, {6, "h"}, {6, "e"}, {6, "r"}, {6, "e"}}},
+        {"6 type  x # kept",
+         {{6, " "},
+          {6, "x"},
+          {6, " "},
+          {6, "#"},
+          {6, " "},
+          {6, "k"},
+          {6, "e"},
+          {6, "p"},
+          {6, "t"}}},
+    };
+    for (const GoodScript& c : cases) {
+        SCOPED_TRACE(c.text);
+        brax::KeyScript script = brax::parse_key_script(c.text);
+        EXPECT_EQ(script.error, "");
+        ASSERT_EQ(script.events.size(), c.events.size());
+        for (std::size_t i = 0; i < c.events.size(); ++i) {
+            EXPECT_EQ(script.events[i].time, c.events[i].time) << i;
+            EXPECT_EQ(script.events[i].key, c.events[i].key) << i;
+        }
+    }
+}
+
+struct BadScript {
+    const char* text;
+    int line;
+    const char* message;  // a part of the error
+};
+
+TEST(KeyScript, RefusesBadLinesWithTheirNumber) {
+    const BadScript cases[] = {
+        {"a 1", 1, "bad time \"a\""},
+        {"1 a\n-1 b", 2, "bad time \"-1\""},
+        {"1e3 a", 1, "bad time"},
+        {"1.2.3 a", 1, "bad time"},
+        {". a", 1, "bad time"},
+        {"nan a", 1, "bad time"},
+        {"99999999999 a", 1, "bad time"},
+        {"2 a\n\n# c\n1 b", 4, "comes before"},
+        {"1", 1, "missing key"},
+        {"1 # nothing", 1, "unexpected \"nothing\" after the key"},
+        {"1 enter", 1, "unknown key \"enter\""},
+        {"1 F13", 1, "unknown key"},
+        {"1 F0", 1, "unknown key"},
+        {"1 F01", 1, "unknown key"},
+        {"1 ab", 1, "unknown key \"ab\""},
+        {"1 \xe9", 1, "unknown key \"\\xe9\""},
+        {"1 a b", 1, "unexpected \"b\""},
+        {"1 type ", 1, "nothing to type"},
+        {"1 type", 1, "nothing to type"},
+        {"1 type caf\xc3\xa9", 1, "cannot type"},
+        {"1 type a\x01", 1, "cannot type \"\\x01\""},
+    };
+    for (const BadScript& c : cases) {
+        SCOPED_TRACE(c.text);
+        brax::KeyScript script = brax::parse_key_script(c.text);
+        EXPECT_EQ(script.error_line, c.line);
+        EXPECT_NE(script.error.find(c.message), std::string::npos) << script.error;
+        EXPECT_TRUE(script.events.empty());
+    }
+}
+
+TEST(KeyScript, AnyBytesParseOrFailCleanly) {
+    std::mt19937 rng(7);
+    const std::string alphabet = "0123456789. \t\n\r#typeEnterF1aZ\x01\xff\x80";
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        int n = static_cast<int>(rng() % 60);
+        for (int i = 0; i < n; ++i) {
+            text += (rng() % 4 == 0) ? static_cast<char>(rng() % 256)
+                                     : alphabet[rng() % alphabet.size()];
+        }
+        brax::KeyScript script = brax::parse_key_script(text);
+        if (script.error.empty()) {
+            for (std::size_t i = 1; i < script.events.size(); ++i) {
+                EXPECT_LE(script.events[i - 1].time, script.events[i].time);
+            }
+        } else {
+            EXPECT_GE(script.error_line, 1);
+        }
+    }
+}
+
+// ---- Options ----
+
+brax::Options parse(std::vector<std::string_view> args) {
+    return brax::parse_options(args);
+}
+
+TEST(Options, ReadsEveryOption) {
+    brax::Options o =
+        parse({"--headless", "--keys", "k.txt", "--start-time", "23:59:58.50", "--until=90.5",
+               "--screenshot", "1.5:a.png", "--screenshot", "end:b.png", "--audio-out", "s.wav",
+               "--trace", "t.jsonl", "--mute", "--scale", "3", "--fullscreen"});
+    EXPECT_TRUE(o.headless && o.mute && o.fullscreen);
+    EXPECT_EQ(o.keys_path, "k.txt");
+    EXPECT_EQ(o.start.hours, 23);
+    EXPECT_EQ(o.start.minutes, 59);
+    EXPECT_EQ(o.start.seconds, 58);
+    EXPECT_EQ(o.start.hundredths, 50);
+    EXPECT_EQ(o.until, 90.5);
+    ASSERT_EQ(o.screenshots.size(), 2u);
+    EXPECT_EQ(o.screenshots[0].time, 1.5);
+    EXPECT_EQ(o.screenshots[0].path, "a.png");
+    EXPECT_FALSE(o.screenshots[1].time.has_value());
+    EXPECT_EQ(o.screenshots[1].path, "b.png");
+    EXPECT_EQ(o.audio_out, "s.wav");
+    EXPECT_EQ(o.trace, "t.jsonl");
+    EXPECT_EQ(o.scale, 3);
+
+    brax::Options none = parse({});
+    EXPECT_FALSE(none.headless || none.mute || none.fullscreen || none.help);
+    EXPECT_EQ(none.until, 3600.0);
+    EXPECT_EQ(none.start.hours, 12);
+    EXPECT_EQ(none.scale, 0);
+    EXPECT_TRUE(parse({"--trace", "t", "--help", "--nonsense"}).help);
+}
+
+TEST(Options, RefusesBadInput) {
+    struct Bad {
+        std::vector<std::string_view> args;
+        const char* message;
+    };
+    const Bad cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"file"}, "unexpected argument \"file\""},
+        {{"--scale"}, "--scale needs a value"},
+        {{"--scale", "0"}, "--scale wants"},
+        {{"--scale", "2x"}, "--scale wants"},
+        {{"--scale", "17"}, "--scale wants"},
+        {{"--mute=yes"}, "--mute takes no value"},
+        {{"--mute", "--mute"}, "--mute is given twice"},
+        {{"--headless", "--until", "0"}, "--until wants"},
+        {{"--headless", "--until", "-3"}, "--until wants"},
+        {{"--headless", "--until", "48001"}, "--until wants"},
+        {{"--headless", "--start-time", "12:00:00"}, "--start-time wants"},
+        {{"--headless", "--start-time", "24:00:00.00"}, "--start-time wants"},
+        {{"--headless", "--start-time", "12:60:00.00"}, "--start-time wants"},
+        {{"--headless", "--screenshot", "a.png"}, "--screenshot wants"},
+        {{"--headless", "--screenshot", "soon:a.png"}, "--screenshot wants a time"},
+        {{"--headless", "--screenshot", "1:"}, "--screenshot needs a file name"},
+        {{"--headless", "--until", "5", "--screenshot", "6:a.png"}, "after the end"},
+        {{"--headless", "--trace", "x", "--audio-out", "x"}, "x is named by two outputs"},
+        {{"--headless", "--keys", ""}, "--keys needs a file name"},
+        {{"--keys", "k"}, "--keys works only with --headless"},
+        {{"--start-time", "01:02:03.04"}, "--start-time works only with --headless"},
+        {{"--until", "5"}, "--until works only with --headless"},
+        {{"--screenshot", "end:a.png"}, "--screenshot works only with --headless"},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            parse(c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const brax::UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Options, HelpNamesEveryOption) {
+    std::string help = brax::usage_text();
+    for (const char* name : {"--help", "--version", "--fullscreen", "--scale", "--mute",
+                             "--headless", "--keys", "--start-time", "--until", "--screenshot",
+                             "--audio-out", "--trace", "Alt+Enter", "F11"}) {
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    }
+}
+
+// ---- Trace lines ----
+
+TEST(Trace, StringsEscapeQuotesControlsAndLatin1) {
+    EXPECT_EQ(brax::json_string("plain text"), "\"plain text\"");
+    EXPECT_EQ(brax::json_string("say \"hi\" \\o/"), "\"say \\\"hi\\\" \\\\o/\"");
+    EXPECT_EQ(brax::json_string("\0H"s), "\"\\u0000H\"");
+    EXPECT_EQ(brax::json_string("\r\x1b\x7f"), "\"\\u000d\\u001b\\u007f\"");
+    EXPECT_EQ(brax::json_string("caf\xe9"), "\"caf\\u00e9\"");
+}
+
+TEST(Trace, FloatsReadBackToTheSameValue) {
+    std::mt19937 rng(3);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint32_t bits = static_cast<std::uint32_t>(rng());
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        std::string text = brax::json_float(value);
+        if (!std::isfinite(value)) {
+            EXPECT_EQ(text, "null");
+            continue;
+        }
+        float back = std::strtof(text.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+    }
+    EXPECT_EQ(brax::json_float(150.0f), "150");
+    EXPECT_EQ(brax::json_float(0.1f), "0.1");
+    EXPECT_EQ(brax::json_float(-2.5f), "-2.5");
+}
+
+TEST(Trace, WritesOneObjectALineWithTheTimeStamp) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    double t = 0.0;
+    brax::TraceWriter trace(out, [&t] { return t; });
+    trace.on_mode(13);
+    t = 1.5;
+    trace.on_text(28, 2, 15, "Time: \"0\"");
+    t = 2.0000004;
+    trace.on_key("\0H"s);
+    trace.on_scroll();
+    trace.on_tone(349, 140);
+    std::array<std::array<float, 2>, 10> corners{};
+    corners[0] = {12.5f, 300.0f};
+    trace.on_obstacles(corners);
+    trace.on_pass({3, 15.0f, 25.5f, 300.0f, 290.0f, 147.0f, 0.0f});
+    trace.on_weapon("bomb", true);
+    trace.on_end();
+    std::rewind(out);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+    std::fclose(out);
+    EXPECT_EQ(text,
+              "{\"t\":0.000000,\"ev\":\"mode\",\"mode\":13}\n"
+              "{\"t\":1.500000,\"ev\":\"text\",\"row\":28,\"col\":2,\"colour\":15,"
+              "\"text\":\"Time: \\\"0\\\"\"}\n"
+              "{\"t\":2.000000,\"ev\":\"key\",\"key\":\"\\u0000H\"}\n"
+              "{\"t\":2.000000,\"ev\":\"scroll\"}\n"
+              "{\"t\":2.000000,\"ev\":\"tone\",\"freq\":349,\"units\":140}\n"
+              "{\"t\":2.000000,\"ev\":\"obstacles\",\"list\":[[12.5,300],[0,0],[0,0],[0,0],"
+              "[0,0],[0,0],[0,0],[0,0],[0,0],[0,0]]}\n"
+              "{\"t\":2.000000,\"ev\":\"pass\",\"n\":3,\"ball_x\":15,\"ball_y\":25.5,"
+              "\"enemy_x\":300,\"enemy_y\":290,\"time_left\":147,\"game_over\":0}\n"
+              "{\"t\":2.000000,\"ev\":\"weapon\",\"kind\":\"bomb\",\"hit\":true}\n"
+              "{\"t\":2.000000,\"ev\":\"end\"}\n");
+}
+
+// ---- Output files, PNG and WAV ----
+
+using OutputFiles = TempDir;
+
+TEST_F(OutputFiles, AppearOnlyWhenCommitted) {
+    {
+        brax::OutputFile file(path("kept.txt"));
+        std::fputs("whole", file.stream());
+        EXPECT_EQ(entries().size(), 1u);  // the temporary file only
+        EXPECT_FALSE(fs::exists(path("kept.txt")));
+        file.commit();
+    }
+    {
+        brax::OutputFile file(path("dropped.txt"));
+        std::fputs("half", file.stream());
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(read_all(path("kept.txt")), "whole");
+    EXPECT_THROW(brax::OutputFile(path("missing/dir/x.png")), brax::UsageError);
+}
+
+TEST_F(OutputFiles, PngReadsBackPixelForPixel) {
+    brax::Image image{7, 3, {}};
+    for (int i = 0; i < 21; ++i) {
+        image.pixels.push_back(0xff000000u | static_cast<std::uint32_t>(i * 0x0b0d11));
+    }
+    {
+        brax::OutputFile file(path("p.png"));
+        brax::write_png(file.stream(), image);
+        file.commit();
+    }
+    brax::Image back = brax::read_png(path("p.png"));
+    EXPECT_EQ(back.width, 7);
+    EXPECT_EQ(back.height, 3);
+    EXPECT_EQ(back.pixels, image.pixels);
+}
+
+std::uint32_t le32(const std::string& s, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24;
+}
+
+TEST_F(OutputFiles, WavHeaderCountsTheSamples) {
+    {
+        brax::OutputFile file(path("s.wav"));
+        brax::WavWriter wav(file.stream(), 44100);
+        const std::int16_t samples[] = {0, 1, -1, 32767, -32768};
+        wav.append(samples, 5);
+        std::vector<std::int16_t> more(5000, 7);
+        wav.append(more.data(), more.size());
+        wav.finish();
+        file.commit();
+    }
+    std::string bytes = read_all(path("s.wav"));
+    ASSERT_EQ(bytes.size(), 44u + 2 * 5005);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le32(bytes, 20) & 0xffff, 1u);  // PCM
+    EXPECT_EQ(le32(bytes, 20) >> 16, 1u);     // mono
+    EXPECT_EQ(le32(bytes, 24), 44100u);       // rate
+    EXPECT_EQ(le32(bytes, 32) >> 16, 16u);    // bits
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    EXPECT_EQ(le32(bytes, 40), 2u * 5005);
+    EXPECT_EQ(bytes.substr(44, 10), "\0\0\1\0\xff\xff\xff\x7f\0\x80"s);
+}
+
+// ---- The headless run's outputs ----
+
+using HeadlessOutputs = TempDir;
+
+TEST_F(HeadlessOutputs, ScreenshotsShowThePictureAtTheirTime) {
+    brax::Options options;
+    options.headless = true;
+    options.screenshots = {
+        {1.0, path("one.png")}, {std::nullopt, path("end.png")}, {50.0, path("late.png")}};
+    brax::RunOutputs outputs(options);
+    brax::HeadlessHost host;
+    brax::Machine m(host);
+    for (auto [index, time] : outputs.timed_screenshots()) {
+        host.at_time(time, [&, index = index] { outputs.take_screenshot(index, m.screen); });
+    }
+    m.screen.set_mode(13);
+    m.screen.fill_box(0, 0, 319, 199, 4);
+    m.pause_seconds(2);                       // the screenshot at 1 s sees red
+    m.screen.set_palette_entry(4, 63 * 256);  // red becomes green without a redraw
+    testing::internal::CaptureStderr();
+    outputs.commit(m.screen, host.now());
+    std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find("late.png not written"), std::string::npos) << warning;
+    EXPECT_EQ(entries(), (std::vector<std::string>{"end.png", "one.png"}));
+
+    brax::Image one = brax::read_png(path("one.png"));
+    brax::Image end = brax::read_png(path("end.png"));
+    ASSERT_EQ(one.width, 640);
+    ASSERT_EQ(one.height, 480);
+    EXPECT_EQ(one.pixels[0], 0xffaa0000u);
+    EXPECT_EQ(one.pixels[640 * 480 - 1], 0xffaa0000u);
+    EXPECT_EQ(end.pixels[320 * 240], 0xff00ff00u);
+}
+
+TEST(HeadlessSound, SinkGetsEverySampleTheQueuePlayed) {
+    brax::HeadlessHost::Options options;
+    options.record_audio = true;
+    std::vector<std::int16_t> sunk;
+    options.audio_sink = [&](const std::int16_t* s, std::size_t n) {
+        sunk.insert(sunk.end(), s, s + n);
+    };
+    brax::HeadlessHost host(options);
+    brax::Machine m(host);
+    m.play_tune("MBT120O2CDE");
+    m.pause_seconds(3);
+    EXPECT_EQ(sunk, host.audio());
+    // 3 s of pause at 18.2 ticks a second, rendered at 44100 samples a second.
+    EXPECT_EQ(sunk.size(), static_cast<std::size_t>(host.now() * 44100));
+    EXPECT_GT(*std::max_element(sunk.begin(), sunk.end()), 1000);
+}
+
+TEST(HeadlessQuit, ASignalEndsTheNextWait) {
+    std::atomic<bool> quit{false};
+    brax::HeadlessHost::Options options;
+    options.quit = &quit;
+    brax::HeadlessHost host(options);
+    brax::Machine m(host);
+    m.pause_seconds(1);
+    quit = true;
+    EXPECT_THROW(m.pause_seconds(1), brax::QuitRequested);
+    EXPECT_THROW(m.poll_key(), brax::QuitRequested);
+}
+
+}  // namespace
