@@ -71,6 +71,7 @@ struct Player : brax::Observer {
     std::vector<TextNotice> texts;
     std::vector<std::string> keys_read;
     std::vector<Snapshot> snapshots;
+    std::vector<std::array<std::array<float, 2>, 10>> obstacle_sets;
 
     explicit Player(brax::HeadlessHost& h) : host(h) {}
 
@@ -86,6 +87,9 @@ struct Player : brax::Observer {
         script.pop_front();
     }
     void on_key(std::string_view key) override { keys_read.emplace_back(key); }
+    void on_obstacles(const std::array<std::array<float, 2>, 10>& corners) override {
+        obstacle_sets.push_back(corners);
+    }
 
     Snapshot snapshot() const {
         Snapshot s{host.now(), {}, m->keyboard.size()};
@@ -210,6 +214,8 @@ TEST_F(Flow, WaitingYReplaysTheWholeOpening) {
     EXPECT_EQ(player.count("Using: 'BRAX3D.GRP'."), 2);
     EXPECT_EQ(player.count(kPressAnyKey), 2);
     EXPECT_EQ(player.count(kPrompt), 2);
+    ASSERT_EQ(player.obstacle_sets.size(), 2u);
+    EXPECT_NE(player.obstacle_sets[0], player.obstacle_sets[1]);  // a new room
     const Snapshot& console = player.snapshots.at(2);
     EXPECT_EQ(console.rows[1], full_row(26, "Brax Volto 3D Registered BETA #2"));
     EXPECT_EQ(console.rows[13], full_row(1, "Code Size:35680 bytes (1203 labels)."));

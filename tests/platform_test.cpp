@@ -337,6 +337,18 @@ TEST_F(OutputFiles, AppearOnlyWhenCommitted) {
     EXPECT_EQ(entries(), std::vector<std::string>{"kept.txt"});
     EXPECT_EQ(read_all(path("kept.txt")), "whole");
     EXPECT_THROW(brax::OutputFile(path("missing/dir/x.png")), brax::UsageError);
+    EXPECT_THROW(brax::OutputFile(dir_.string()), brax::UsageError);
+}
+
+TEST_F(OutputFiles, ALinkIsWrittenThroughAndStaysALink) {
+    std::ofstream(path("target.txt")) << "old";
+    fs::create_symlink(path("target.txt"), path("link.txt"));
+    brax::OutputFile file(path("link.txt"));
+    std::fputs("new", file.stream());
+    file.commit();
+    EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+    EXPECT_EQ(read_all(path("target.txt")), "new");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.txt", "target.txt"}));
 }
 
 TEST_F(OutputFiles, PngReadsBackPixelForPixel) {

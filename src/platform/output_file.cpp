@@ -30,7 +30,16 @@ std::string temp_name_for(const std::string& path) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), temp_(temp_name_for(path_)) {
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+    // Only a plain file is replaced by renaming. A link (/dev/stdout is one), a terminal
+    // or a pipe is written straight through, or the rename would replace the link itself.
+    struct stat existing {};
+    if (lstat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode)) throw UsageError("cannot write " + path_ + ": a directory");
+        open_device();
+        return;
+    }
+    temp_ = temp_name_for(path_);
     std::vector<char> name(temp_.begin(), temp_.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
@@ -46,12 +55,19 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), temp_(temp_na
     }
 }
 
+// Written straight away: what stands at the path is not ours to replace.
+void OutputFile::open_device() {
+    stream_ = std::fopen(path_.c_str(), "wb");
+    if (!stream_) throw UsageError("cannot write " + path_ + ": " + std::strerror(errno));
+}
+
 OutputFile::~OutputFile() {
     discard();
 }
 
 void OutputFile::rewind() {
     std::fflush(stream_);
+    if (temp_.empty()) return;  // a device keeps what it was given
     if (ftruncate(fileno(stream_), 0) != 0 || std::fseek(stream_, 0, SEEK_SET) != 0) {
         throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
     }
@@ -62,6 +78,10 @@ void OutputFile::commit() {
     bool ok = std::ferror(stream_) == 0;
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
+    if (temp_.empty()) {
+        if (!ok) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+        return;
+    }
     if (!ok || std::rename(temp_.c_str(), path_.c_str()) != 0) {
         int error = errno;
         std::remove(temp_.c_str());

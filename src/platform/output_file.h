@@ -26,6 +26,8 @@ class OutputFile {
     void discard();
 
   private:
+    void open_device();
+
     std::string path_;
     std::string temp_;
     std::FILE* stream_ = nullptr;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/sdl_keys.h"
 #include "services/keyboard.h"
 #include "services/note_queue.h"
 #include "services/picture.h"
@@ -65,107 +66,6 @@ bool windowless_fallback() {
 
 [[noreturn]] void no_window() {
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-}
-
-// Keys that make no character, as poll strings. Keys that make one arrive as text events.
-std::optional<std::string> key_without_text(SDL_Keycode sym, Uint16 mod) {
-    bool numlock = (mod & KMOD_NUM) != 0;
-    switch (sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return keys::enter;
-        case SDLK_BACKSPACE:
-            return keys::backspace;
-        case SDLK_TAB:
-            return keys::tab;
-        case SDLK_ESCAPE:
-            return keys::escape;
-        case SDLK_UP:
-            return keys::up;
-        case SDLK_DOWN:
-            return keys::down;
-        case SDLK_LEFT:
-            return keys::left;
-        case SDLK_RIGHT:
-            return keys::right;
-        case SDLK_INSERT:
-            return keys::insert;
-        case SDLK_DELETE:
-            return keys::del;
-        case SDLK_HOME:
-            return keys::home;
-        case SDLK_END:
-            return keys::end;
-        case SDLK_PAGEUP:
-            return keys::page_up;
-        case SDLK_PAGEDOWN:
-            return keys::page_down;
-        default:
-            break;
-    }
-    if (sym >= SDLK_F1 && sym <= SDLK_F12) return keys::function_key(sym - SDLK_F1 + 1);
-    if (!numlock) {
-        switch (sym) {
-            case SDLK_KP_8:
-                return keys::up;
-            case SDLK_KP_2:
-                return keys::down;
-            case SDLK_KP_4:
-                return keys::left;
-            case SDLK_KP_6:
-                return keys::right;
-            case SDLK_KP_0:
-                return keys::insert;
-            case SDLK_KP_PERIOD:
-                return keys::del;
-            case SDLK_KP_7:
-                return keys::home;
-            case SDLK_KP_1:
-                return keys::end;
-            case SDLK_KP_9:
-                return keys::page_up;
-            case SDLK_KP_3:
-                return keys::page_down;
-            default:
-                break;
-        }
-    }
-    // Ctrl with a letter makes no text event; it gives the letter's control code, as the
-    // PC keyboard did (Ctrl+A is code 1).
-    if ((mod & KMOD_CTRL) && sym >= SDLK_a && sym <= SDLK_z) {
-        return std::string(1, static_cast<char>(sym - SDLK_a + 1));
-    }
-    return std::nullopt;
-}
-
-// True for keys whose character comes as a text event, so the key-down must not count twice.
-bool makes_text(SDL_Keycode sym, Uint16 mod) {
-    if (mod & KMOD_CTRL) return false;
-    if ((sym & SDLK_SCANCODE_MASK) == 0) return sym >= 0x20 && sym != 0x7f;
-    bool numlock = (mod & KMOD_NUM) != 0;
-    switch (sym) {
-        case SDLK_KP_DIVIDE:
-        case SDLK_KP_MULTIPLY:
-        case SDLK_KP_MINUS:
-        case SDLK_KP_PLUS:
-            return true;
-        default:
-            return numlock && sym >= SDLK_KP_1 && sym <= SDLK_KP_PERIOD;
-    }
-}
-
-// Decodes one UTF-8 sequence at `s`, moving it on; returns -1 for a malformed one.
-long next_code_point(const unsigned char*& s) {
-    unsigned char c = *s++;
-    if (c < 0x80) return c;
-    int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : -1;
-    if (extra < 0) return -1;
-    long cp = c & (0x3f >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if ((*s & 0xc0) != 0x80) return -1;
-        cp = cp << 6 | (*s++ & 0x3f);
-    }
-    return cp;
 }
 
 }  // namespace
@@ -259,16 +159,28 @@ void SdlHost::open_audio() {
     }
 }
 
+void SdlHost::close_audio_device() {
+    SDL_CloseAudioDevice(audio_device_);
+    feed_audio();  // what the device played since the last look goes to the sink
+    audio_device_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 void SdlHost::stop_audio() {
     if (audio_device_ != 0) {
-        SDL_CloseAudioDevice(audio_device_);
-        feed_audio();  // what the device played since the last look goes to the sink
-        audio_device_ = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        close_audio_device();
     } else {
         feed_audio();  // the silent queue catches up with the clock
     }
     queue_ = nullptr;
+}
+
+// A device that goes away (unplugged headphones) stops taking tones off the queue; the
+// clock takes over, so a caller waiting for room is not left waiting forever.
+void SdlHost::lose_audio() {
+    std::fprintf(stderr, "brax3d: warning: the sound device went away; playing silent\n");
+    close_audio_device();
+    silent_samples_done_ = static_cast<std::int64_t>(now() * kSampleRate);
 }
 
 void SdlHost::audio_callback(void* self, std::uint8_t* stream, int bytes) {
@@ -362,6 +274,9 @@ void SdlHost::handle(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw QuitRequested{};
             exposed_ = true;  // resized, shown, uncovered: paint again
             break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!event.adevice.iscapture && event.adevice.which == audio_device_) lose_audio();
+            break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             exposed_ = true;
@@ -384,16 +299,9 @@ void SdlHost::key_event(const SDL_KeyboardEvent& event) {
     keyboard_->key_down(key_without_text(sym, mod).value_or(std::string()));
 }
 
-// Characters arrive as UTF-8; the game's character set is Latin-1. A character outside it
-// still counts as a key going down but puts nothing in the buffer.
 void SdlHost::text_event(const char* utf8) {
     if (!keyboard_) return;
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-    while (*s) {
-        long cp = next_code_point(s);
-        bool latin1 = (cp >= 0x20 && cp < 0x7f) || (cp >= 0xa0 && cp <= 0xff);
-        keyboard_->key_down(latin1 ? std::string(1, static_cast<char>(cp)) : std::string());
-    }
+    for (const std::string& key : keys_of_text(utf8)) keyboard_->key_down(key);
 }
 
 void SdlHost::toggle_fullscreen() {

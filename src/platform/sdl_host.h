@@ -55,6 +55,8 @@ class SdlHost : public Host {
 
     void open_window();
     void open_audio();
+    void lose_audio();
+    void close_audio_device();
     static void audio_callback(void* self, std::uint8_t* stream, int bytes);
     void handle_events();
     void handle(const SDL_Event& event);

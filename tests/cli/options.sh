@@ -50,6 +50,7 @@ stray|unexpected argument "stray"
 --headless --trace out/missing/trace.jsonl|cannot write out/missing/trace.jsonl
 --headless --screenshot end:nodir/shot.png|cannot write nodir/shot.png
 --headless --audio-out nodir/sound.wav|cannot write nodir/sound.wav
+--headless --trace .|cannot write .: a directory
 CASES
 
 # An output in a directory that cannot be written, and its siblings not left behind.

@@ -1,0 +1,113 @@
+// The game loop: one pass a move, the obstacle tests, the countdown and the time-out.
+#include "game/game_loop.h"
+
+#include <string>
+
+#include "game/enemy.h"
+#include "game/player.h"
+
+namespace brax {
+namespace {
+
+// The empty count of 50 after each time-out circle is given this much real time per count:
+// 5 ms a circle, so the 300 circles take about 1.5 s on any machine.
+constexpr int kCircleCount = 50;
+constexpr double kCircleCountSeconds = 0.0001;
+// The fade had no pause at all; each of its 63 steps is held for about one display frame.
+constexpr double kFadeStepSeconds = 0.016;
+
+void blank_message_areas(Machine& m) {
+    m.screen.set_cursor(28, 2);
+    m.screen.print_line(std::string(33, ' '));
+    m.screen.set_cursor(27, 1);
+    m.screen.print_line(std::string(12, ' '));
+    m.screen.set_cursor(28, 40);
+    m.screen.print_line(std::string(34, ' '));
+}
+
+void draw_ball(Machine& m, float ball_x, float ball_y) {
+    m.screen.draw_circle(ball_x, ball_y, 10.0f, 1);
+    // The eyes in the drawing colour, which is white throughout play.
+    m.screen.plot(ball_x + 3.0f, ball_y - 2.0f);
+    m.screen.plot(ball_x + 5.0f, ball_y - 2.0f);
+}
+
+// The zone is open on every side: a ball centre on its edge does not touch the block.
+bool in_zone(const Obstacle& o, float ball_x, float ball_y) {
+    return ball_x < o.x + 10.0f && ball_x > o.x - 15.0f && ball_y < o.y + 20.0f &&
+           ball_y > o.y - 20.0f;
+}
+
+void show_time(Machine& m, float time_left) {
+    m.screen.set_cursor(10, 72);
+    m.screen.print_line("Time:");
+    m.screen.set_cursor(11, 72);
+    m.screen.print_number(time_left);
+}
+
+void expanding_circles(Machine& m) {
+    for (float radius = 0; radius <= 299.0f; radius += 1.0f) {
+        m.screen.draw_circle(240.0f, 200.0f, radius, 4);
+        m.pace(kCircleCount * kCircleCountSeconds);
+    }
+}
+
+void fade_to_black(Machine& m) {
+    for (float i = 1; i <= 63.0f; i += 1.0f) {
+        float grey = 63.0f - i;
+        auto level = static_cast<std::int32_t>(grey);
+        m.screen.set_palette_entry(static_cast<int>(i), level | (level << 8) | (level << 16));
+        m.screen.fill_box(0.0f, 0.0f, 320.0f, 200.0f, static_cast<int>(i));
+        m.pace(kFadeStepSeconds);
+    }
+}
+
+}  // namespace
+
+void wall_hit(Machine& m, float& time_left) {
+    m.screen.set_cursor(8, 72);
+    m.screen.set_text_color(14);
+    m.screen.print_line("WALL!");
+    m.screen.set_text_color(15);
+    m.pause_seconds(1);
+    m.screen.set_cursor(8, 72);
+    m.screen.print_line("     ");
+    time_left -= 5.0f;
+}
+
+void time_out(Machine& m, float& game_over) {
+    expanding_circles(m);
+    m.screen.set_mode(13);
+    fade_to_black(m);
+    m.screen.set_mode(12);
+    m.screen.set_cursor(12, 15);
+    m.screen.set_text_color(14);
+    m.screen.print_line("You ran out of time and the space station blew up...");
+    m.pause_seconds(2);
+    game_over = 1.0f;
+    m.screen.set_text_color(15);
+}
+
+void game_loop(Machine& m, GameState& s) {
+    int pass = 0;
+    do {
+        ++pass;
+        blank_message_areas(m);
+        draw_ball(m, s.ball_x, s.ball_y);
+        m.screen.fill_box(s.enemy_x - 3.0f, s.enemy_y - 5.0f, s.enemy_x + 20.0f, s.enemy_y + 23.0f,
+                          0);
+        enemy_turn(m, s.enemy_y, s.enemy_x, s.ball_x, s.ball_y, s.game_over);
+        player_turn(m, s.ball_x, s.ball_y, s.enemy_y, s.enemy_x, s.game_over);
+        check_catch(m, s.enemy_y, s.enemy_x, s.ball_x, s.ball_y, s.game_over);
+        for (const Obstacle& o : s.obstacles) {
+            if (in_zone(o, s.ball_x, s.ball_y)) wall_hit(m, s.time_left);
+        }
+        show_time(m, s.time_left);
+        s.time_left -= 1.0f;
+        if (s.time_left < 1.0f) time_out(m, s.game_over);
+        m.observer.on_pass(
+            {pass, s.ball_x, s.ball_y, s.enemy_x, s.enemy_y, s.time_left, s.game_over});
+    } while (s.game_over != 1.0f);
+}
+
+}  // namespace brax

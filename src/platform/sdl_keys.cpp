@@ -1,0 +1,121 @@
+// SDL key events as the game's key strings.
+#include "platform/sdl_keys.h"
+
+#include "services/keyboard.h"
+
+namespace brax {
+namespace {
+
+// Decodes one UTF-8 sequence at `s`, moving it on; returns -1 for a malformed one.
+long next_code_point(const unsigned char*& s) {
+    unsigned char c = *s++;
+    if (c < 0x80) return c;
+    int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : -1;
+    if (extra < 0) return -1;
+    long cp = c & (0x3f >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if ((*s & 0xc0) != 0x80) return -1;
+        cp = cp << 6 | (*s++ & 0x3f);
+    }
+    return cp;
+}
+
+}  // namespace
+
+std::optional<std::string> key_without_text(SDL_Keycode sym, Uint16 mod) {
+    bool numlock = (mod & KMOD_NUM) != 0;
+    switch (sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return keys::enter;
+        case SDLK_BACKSPACE:
+            return keys::backspace;
+        case SDLK_TAB:
+            return keys::tab;
+        case SDLK_ESCAPE:
+            return keys::escape;
+        case SDLK_UP:
+            return keys::up;
+        case SDLK_DOWN:
+            return keys::down;
+        case SDLK_LEFT:
+            return keys::left;
+        case SDLK_RIGHT:
+            return keys::right;
+        case SDLK_INSERT:
+            return keys::insert;
+        case SDLK_DELETE:
+            return keys::del;
+        case SDLK_HOME:
+            return keys::home;
+        case SDLK_END:
+            return keys::end;
+        case SDLK_PAGEUP:
+            return keys::page_up;
+        case SDLK_PAGEDOWN:
+            return keys::page_down;
+        default:
+            break;
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return keys::function_key(sym - SDLK_F1 + 1);
+    if (!numlock) {
+        switch (sym) {
+            case SDLK_KP_8:
+                return keys::up;
+            case SDLK_KP_2:
+                return keys::down;
+            case SDLK_KP_4:
+                return keys::left;
+            case SDLK_KP_6:
+                return keys::right;
+            case SDLK_KP_0:
+                return keys::insert;
+            case SDLK_KP_PERIOD:
+                return keys::del;
+            case SDLK_KP_7:
+                return keys::home;
+            case SDLK_KP_1:
+                return keys::end;
+            case SDLK_KP_9:
+                return keys::page_up;
+            case SDLK_KP_3:
+                return keys::page_down;
+            default:
+                break;
+        }
+    }
+    // Ctrl with a letter makes no text event; it gives the letter's control code, as the
+    // PC keyboard did (Ctrl+A is code 1).
+    if ((mod & KMOD_CTRL) && sym >= SDLK_a && sym <= SDLK_z) {
+        return std::string(1, static_cast<char>(sym - SDLK_a + 1));
+    }
+    return std::nullopt;
+}
+
+bool makes_text(SDL_Keycode sym, Uint16 mod) {
+    if (mod & KMOD_CTRL) return false;
+    if ((sym & SDLK_SCANCODE_MASK) == 0) return sym >= 0x20 && sym != 0x7f;
+    bool numlock = (mod & KMOD_NUM) != 0;
+    switch (sym) {
+        case SDLK_KP_DIVIDE:
+        case SDLK_KP_MULTIPLY:
+        case SDLK_KP_MINUS:
+        case SDLK_KP_PLUS:
+            return true;
+        default:
+            return numlock && sym >= SDLK_KP_1 && sym <= SDLK_KP_PERIOD;
+    }
+}
+
+std::vector<std::string> keys_of_text(const char* utf8) {
+    std::vector<std::string> keys;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    while (*s) {
+        long cp = next_code_point(s);
+        bool latin1 = (cp >= 0x20 && cp < 0x7f) || (cp >= 0xa0 && cp <= 0xff);
+        keys.push_back(latin1 ? std::string(1, static_cast<char>(cp)) : std::string());
+    }
+    return keys;
+}
+
+}  // namespace brax

@@ -1,0 +1,146 @@
+// The SDL host on SDL's dummy drivers: key and text events become poll strings once each,
+// window keys stay away from the game, quit requests end waits, and sound drains the queue
+// in real time with or without a device.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/sdl_host.h"
+#include "services/keyboard.h"
+#include "services/machine.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Runs an SdlHost on drivers that need no display and no sound card.
+class SdlHostTest : public ::testing::Test {
+  protected:
+    static void use_drivers(const char* audio) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", audio, 1);
+    }
+    void SetUp() override { use_drivers("dummy"); }
+};
+
+void push_key(SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void push_text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
+struct KeyCase {
+    const char* what;
+    SDL_Keycode sym;  // 0: no key-down event
+    Uint16 mod;
+    const char* text;               // the text event that follows, if any
+    std::vector<std::string> keys;  // what poll_key then returns
+    int downs;                      // keys counted as gone down
+};
+
+TEST_F(SdlHostTest, KeysAndTextBecomePollStringsOnce) {
+    const KeyCase cases[] = {
+        {"letter", SDLK_a, KMOD_NONE, "a", {"a"}, 1},
+        {"capital", SDLK_a, KMOD_LSHIFT, "A", {"A"}, 1},
+        {"space", SDLK_SPACE, KMOD_NONE, " ", {" "}, 1},
+        {"Enter", SDLK_RETURN, KMOD_NONE, nullptr, {"\r"}, 1},
+        {"keypad Enter", SDLK_KP_ENTER, KMOD_NONE, nullptr, {"\r"}, 1},
+        {"Backspace", SDLK_BACKSPACE, KMOD_NONE, nullptr, {"\b"}, 1},
+        {"Tab", SDLK_TAB, KMOD_NONE, nullptr, {"\t"}, 1},
+        {"Escape", SDLK_ESCAPE, KMOD_NONE, nullptr, {"\x1b"}, 1},
+        {"Up", SDLK_UP, KMOD_NONE, nullptr, {brax::keys::up}, 1},
+        {"Left", SDLK_LEFT, KMOD_NONE, nullptr, {brax::keys::left}, 1},
+        {"Insert", SDLK_INSERT, KMOD_NONE, nullptr, {brax::keys::insert}, 1},
+        {"F1", SDLK_F1, KMOD_NONE, nullptr, {"\0;"s}, 1},
+        {"F12", SDLK_F12, KMOD_NONE, nullptr, {"\0\x86"s}, 1},
+        {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, nullptr, {}, 1},
+        {"Ctrl alone", SDLK_RCTRL, KMOD_RCTRL, nullptr, {}, 1},
+        {"Alt alone", SDLK_LALT, KMOD_LALT, nullptr, {}, 1},
+        {"Ctrl+A", SDLK_a, KMOD_LCTRL, nullptr, {"\x01"}, 1},
+        {"keypad 8 without Num Lock", SDLK_KP_8, KMOD_NONE, nullptr, {brax::keys::up}, 1},
+        {"keypad 8 with Num Lock", SDLK_KP_8, KMOD_NUM, "8", {"8"}, 1},
+        {"Latin-1 text", 0, 0, "\xc3\xa9", {"\xe9"}, 1},
+        {"text beyond Latin-1", 0, 0, "\xe2\x82\xac", {}, 1},
+        {"two characters at once", 0, 0, "ab", {"a", "b"}, 2},
+        {"malformed UTF-8", 0, 0, "\xc3(", {"("}, 2},
+        {"F11 toggles fullscreen", SDLK_F11, KMOD_NONE, nullptr, {}, 0},
+        {"Alt+Enter toggles fullscreen", SDLK_RETURN, KMOD_LALT, nullptr, {}, 0},
+    };
+    brax::SdlHost host({});
+    brax::Machine m(host);
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint64_t before = m.keyboard.key_downs();
+        if (c.sym) push_key(c.sym, c.mod);
+        if (c.text) push_text(c.text);
+        host.pump();
+        std::vector<std::string> got;
+        for (std::string k = m.poll_key(); !k.empty(); k = m.poll_key()) got.push_back(k);
+        EXPECT_EQ(got, c.keys);
+        EXPECT_EQ(m.keyboard.key_downs() - before, static_cast<std::uint64_t>(c.downs));
+    }
+    host.stop_audio();
+}
+
+TEST_F(SdlHostTest, AKeyEndsAWaitAndQuitEndsAny) {
+    std::atomic<bool> quit{false};
+    brax::SdlHost::Settings settings;
+    settings.quit = &quit;
+    brax::SdlHost host(settings);
+    brax::Machine m(host);
+    push_key(SDLK_x, KMOD_NONE);
+    push_text("x");
+    double start = host.now();
+    host.wait_until(start + 30.0, true);
+    EXPECT_LT(host.now() - start, 15.0);  // the key, not the deadline, ended it
+    EXPECT_EQ(m.poll_key(), "x");
+
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_THROW(host.wait_until(host.now() + 30.0, false), brax::QuitRequested);
+    quit = true;
+    EXPECT_THROW(m.pause_seconds(5), brax::QuitRequested);
+    host.stop_audio();
+}
+
+void queue_drains_in_real_time() {
+    brax::SdlHost host({});
+    brax::Machine m(host);
+    m.play_tune("MBT240O2CDEF");  // about half a second of notes
+    EXPECT_FALSE(m.queue.idle());
+    m.pace(1.5);
+    EXPECT_TRUE(m.queue.idle());
+    host.stop_audio();
+}
+
+TEST_F(SdlHostTest, TheDeviceDrainsTheQueue) {
+    queue_drains_in_real_time();
+}
+
+TEST_F(SdlHostTest, WithoutADeviceTheClockDrainsTheQueue) {
+    use_drivers("nonexistent");
+    testing::internal::CaptureStderr();
+    queue_drains_in_real_time();
+    std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warning.substr(0, 33), "brax3d: warning: no sound device ");
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+}
+
+}  // namespace
