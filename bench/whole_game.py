@@ -48,8 +48,8 @@ def key_script(story):
     for i in range(150):
         rows.append(f"{t:.3f} {'d' if i % 2 == 0 else 'a'}")
         t += STEP_SECONDS
-    rows.append(f"{t + 30:.3f} n")  # the time-out sequence and its message are over by then
-    rows.append(f"{t + 32:.3f} Space")
+    rows.append(f"{t + 8:.3f} n")  # the time-out sequence and its message are over by then
+    rows.append(f"{t + 9:.3f} Space")
     return "\n".join(rows) + "\n"
 
 
