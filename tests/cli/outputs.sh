@@ -38,12 +38,17 @@ PY
 [ "$(left_files | sort | tr '\n' ' ')" = "first.png last.png sound.wav trace.jsonl " ] ||
     fail "full run left: $(left_files)"
 
-# A trace to standard output goes straight there, with nothing left beside it.
+# A trace into a pipe goes straight there: the pipe stays, with nothing left beside it.
 rm -f "$WORK"/*.png "$WORK"/*.wav "$WORK"/*.jsonl
-run --headless --trace /dev/stdout
-[ "$STATUS" -eq 0 ] || fail "trace to stdout exits $STATUS: $ERR"
-[ "$(tail -n 1 <<<"$OUT" | python3 -c 'import json,sys; print(json.load(sys.stdin)["ev"])')" = end ] ||
-    fail "trace to stdout: '$OUT'"
-[ -z "$(left_files)" ] || fail "trace to stdout left: $(left_files)"
+mkfifo "$WORK/pipe"
+cat "$WORK/pipe" >"$WORK/../piped-$$.jsonl" &
+run --headless --trace pipe
+wait
+[ "$STATUS" -eq 0 ] || fail "trace into a pipe exits $STATUS: $ERR"
+tail -n 1 "$WORK/../piped-$$.jsonl" | grep -q '"ev":"end"}$' ||
+    fail "trace into a pipe does not end with its end: $(tail -n 1 "$WORK/../piped-$$.jsonl")"
+rm -f "$WORK/../piped-$$.jsonl"
+[ -p "$WORK/pipe" ] || fail "the pipe was replaced"
+[ "$(left_files)" = pipe ] || fail "trace into a pipe left: $(left_files)"
 
 finish
