@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when run as root; otherwise names them.
-# Usage: tools/install-deps.sh run|test
+# Usage: tools/install-deps.sh run|test|bench
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
-if [ "${1:-run}" = test ]; then
+if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev python3)
+fi
+if [ "${1:-run}" = bench ]; then
+    packages+=(xdotool)  # keys for the windowed game under Xvfb
 fi
 
 missing=()
