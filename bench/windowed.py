@@ -92,8 +92,9 @@ def run_game(brax, out_dir, story, name, extra_env):
             got["play"] = idle_cpu(proc.pid, IDLE_WINDOW)
             got["steps"] = []
             for i in range(STEPS):
-                got["steps"].append(time.monotonic())
+                before = time.monotonic()
                 xdo(env, "key", "x" if i % 2 == 0 else "w")
+                got["steps"].append((before, time.monotonic()))
                 time.sleep(STEP_GAP)
             got["peak"] = procstat.peak_rss_mb(proc.pid)
             got["threads"] = procstat.thread_cpu_seconds(proc.pid)
@@ -134,13 +135,14 @@ def check_states(trace, got, clock):
 
 
 def latencies(trace, got, clock):
-    """For each step: (key sent to the game reading it, key read to the first picture after)."""
+    """For each step: (xdotool started to the game reading the key, xdotool's own run time,
+    key read to the first picture after)."""
     out = []
     read = [(i, e) for i, e in enumerate(trace) if e["ev"] == "key"][1:]  # after the story key
     for sent, (i, key) in zip(got["steps"], read):
         shown = next((e for e in trace[i + 1:] if e["ev"] == "present"), None)
         if shown:
-            out.append((clock(key["t"]) - sent, shown["t"] - key["t"]))
+            out.append((clock(key["t"]) - sent[0], sent[1] - sent[0], shown["t"] - key["t"]))
     return out
 
 
@@ -163,12 +165,14 @@ def report_run(label, got):
     if lat:
         # A step's erase is drawn at the poll that reads the key, with no pacing before the
         # next wait presents it: all the pass may add is the wait for the next display frame.
-        report.figure("key sent to the game reading it, median", median([a for a, _ in lat]) * 1e3,
-                      "ms", f"({len(lat)} steps; X server, and up to a poll or an enemy turn)")
-        report.figure("key read to its picture presented, median", median([b for _, b in lat]) * 1e3,
-                      "ms")
-        report.target("key read to its picture presented, worst", max(b for _, b in lat) * 1e3,
-                      "ms", FRAME * 1e3, note="(one display frame)")
+        report.figure("xdotool start to the game reading the key, median",
+                      median([a for a, _, _ in lat]) * 1e3, "ms", f"({len(lat)} steps)")
+        report.figure("xdotool's own run, median", median([b for _, b, _ in lat]) * 1e3, "ms")
+        report.figure("key read to its picture presented, median",
+                      median([c for _, _, c in lat]) * 1e3, "ms")
+        report.target("key read to its picture presented, worst",
+                      max(c for _, _, c in lat) * 1e3, "ms", FRAME * 1e3,
+                      note="(one display frame)")
     for problem in check_states(trace, got, clock):
         report.line(f"  NOTE: {problem}")
     if len(lat) < STEPS:
