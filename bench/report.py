@@ -23,3 +23,11 @@ def target(name, value, unit, limit, at_most=True, note=""):
     verdict = "met" if ok else f"MISSED by {abs(value - limit):.4g} {unit}"
     line(f"  {name:<46} {value:>12.4g} {unit:<6} target {sign} {limit:g}: {verdict} {note}")
     return ok
+
+
+def exact(name, value, want, unit="", note=""):
+    """A figure that must equal `want`; returns whether it does."""
+    ok = value == want
+    verdict = "met" if ok else f"MISSED: {value:g}"
+    line(f"  {name:<46} {value:>12.4g} {unit:<6} target == {want:g}: {verdict} {note}")
+    return ok

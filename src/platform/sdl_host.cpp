@@ -344,6 +344,7 @@ void SdlHost::present() {
     shown_version_ = screen_->version();
     exposed_ = false;
     last_present_ = now();
+    if (settings_.on_present) settings_.on_present();
 }
 
 void SdlHost::pump() {
