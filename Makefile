@@ -21,7 +21,7 @@ test:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench:
-	tools/install-deps.sh test
+	tools/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBRAX_BENCH=ON -DBRAX_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	bench/run.sh $(BUILD)-bench

@@ -13,7 +13,7 @@ def line(text):
 
 def figure(name, value, unit, note=""):
     """A measured figure with no target."""
-    line(f"  {name:<46} {value:>12.4g} {unit:<6} {note}")
+    line(f"  {name:<50} {value:>10.4g} {unit:<4} {note}")
 
 
 def target(name, value, unit, limit, at_most=True, note=""):
@@ -21,5 +21,13 @@ def target(name, value, unit, limit, at_most=True, note=""):
     ok = value <= limit if at_most else value >= limit
     sign = "<=" if at_most else ">="
     verdict = "met" if ok else f"MISSED by {abs(value - limit):.4g} {unit}"
-    line(f"  {name:<46} {value:>12.4g} {unit:<6} target {sign} {limit:g}: {verdict} {note}")
+    line(f"  {name:<50} {value:>10.4g} {unit:<4} target {sign} {limit:g}: {verdict} {note}")
+    return ok
+
+
+def exact(name, value, want, unit="", note=""):
+    """A figure that must equal `want`; returns whether it does."""
+    ok = value == want
+    verdict = "met" if ok else f"MISSED: {value:g}"
+    line(f"  {name:<50} {value:>10.4g} {unit:<4} target == {want:g}: {verdict} {note}")
     return ok

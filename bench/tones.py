@@ -11,6 +11,13 @@ import statistics
 import wave
 
 SILENT_GAP = 8  # zero samples in a row that separate two runs
+UNITS_PER_SECOND = 388.4  # the note queue's unit of duration
+FADE_SECONDS = 0.0015  # how long a rise or a fade of the synthesiser lasts
+
+
+def join_samples(rate):
+    """Rests shorter than this sound as no rest: the fade has not reached silence."""
+    return int(FADE_SECONDS * rate) + 2 + SILENT_GAP
 
 
 def read_wav(path):
@@ -85,8 +92,9 @@ def measure_run(x, first, last, ramp_guess=200):
     amp = _plateau(x, first, last)
     if amp == 0:
         return None
-    rise = _ramp_line(x, first, min(last, first + ramp_guess), amp)
-    fade = _ramp_line(x, max(first, last - ramp_guess), last, amp)
+    window = min(ramp_guess, (last - first) // 2)
+    rise = _ramp_line(x, first, first + window, amp)
+    fade = _ramp_line(x, last - window, last, amp)
     if rise is None or fade is None:
         return None
     start = -rise[0] / rise[1] + 1  # where the line meets level 0, one sample on

@@ -78,6 +78,7 @@ void run_window(const Options& options, brax::RunOutputs& outputs) {
     settings.mute = options.mute;
     settings.audio_sink = outputs.audio_sink();
     settings.quit = &brax::install_quit_signals();
+    settings.on_present = [&outputs] { outputs.on_present(); };
     brax::SdlHost host(settings);
     brax::Machine m(host, outputs.trace([&host] { return host.now(); }));
     // The audio device reads the machine's note queue: stop it before the machine goes.

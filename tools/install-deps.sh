@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when run as root; otherwise names them.
-# Usage: tools/install-deps.sh run|test
+# Usage: tools/install-deps.sh run|test|bench
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
-if [ "${1:-run}" = test ]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool clang libclang-rt-14-dev)
+if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
+    # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests).
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool clang libclang-rt-14-dev
+               python3)
 fi
 
 missing=()

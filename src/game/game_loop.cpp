@@ -1,6 +1,7 @@
 // The game loop: one pass a move, the obstacle tests, the countdown and the time-out.
 #include "game/game_loop.h"
 
+#include <cstdint>
 #include <string>
 
 #include "game/enemy.h"

@@ -27,6 +27,10 @@ class RunOutputs {
 
     // The trace, stamped by `clock`; nullptr when no trace was asked for.
     Observer* trace(std::function<double()> clock);
+    // A picture has been presented: a line of the trace, if there is one.
+    void on_present() {
+        if (trace_) trace_->on_present();
+    }
     // Takes the run's sound; empty when no WAV file was asked for.
     std::function<void(const std::int16_t*, std::size_t)> audio_sink();
 

@@ -107,7 +107,10 @@ void SdlHost::open_window() {
     if (scale == 0) {
         SDL_Rect usable{0, 0, kLogicalW, kLogicalH};
         SDL_GetDisplayUsableBounds(0, &usable);
-        scale = std::clamp(std::min(usable.w / kLogicalW, usable.h * 9 / 10 / kLogicalH), 1, 4);
+        // Room is left for the window's title bar and borders.
+        constexpr int kDecorations = 64;
+        scale =
+            std::clamp(std::min(usable.w / kLogicalW, (usable.h - kDecorations) / kLogicalH), 1, 4);
     }
     window_w_ = kLogicalW * scale;
     window_h_ = kLogicalH * scale;
@@ -341,6 +344,7 @@ void SdlHost::present() {
     shown_version_ = screen_->version();
     exposed_ = false;
     last_present_ = now();
+    if (settings_.on_present) settings_.on_present();
 }
 
 void SdlHost::pump() {

@@ -30,6 +30,8 @@ class SdlHost : public Host {
         std::function<void(const std::int16_t*, std::size_t)> audio_sink;
         // When set and true, the next poll or wait throws QuitRequested (a signal arrived).
         const std::atomic<bool>* quit = nullptr;
+        // Told each time a picture has gone to the display (for the trace).
+        std::function<void()> on_present;
     };
 
     // Opens the window; throws std::runtime_error "cannot open a window: ..." when there is

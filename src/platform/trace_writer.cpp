@@ -2,6 +2,7 @@
 #include "platform/trace_writer.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 
 namespace brax {
@@ -85,6 +86,14 @@ void TraceWriter::on_pass(const Pass& p) {
 
 void TraceWriter::on_weapon(std::string_view kind, bool hit) {
     line("weapon", "\"kind\":" + json_string(kind) + ",\"hit\":" + (hit ? "true" : "false"));
+}
+
+void TraceWriter::on_present() {
+    using std::chrono::steady_clock;
+    double clock = std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
+    char field[40];
+    std::snprintf(field, sizeof field, "\"clock\":%.6f", clock);
+    line("present", field);
 }
 
 void TraceWriter::on_end() {

@@ -31,6 +31,9 @@ class TraceWriter : public Observer {
     void on_weapon(std::string_view kind, bool hit) override;
     // The program has ended.
     void on_end();
+    // A picture has gone to the display. The line also carries the system's monotonic clock,
+    // so a script outside can set the picture against its own moments (the start, a key sent).
+    void on_present();
 
   private:
     void line(std::string_view event, std::string_view fields = {});

@@ -53,12 +53,18 @@ stray|unexpected argument "stray"
 --headless --trace .|cannot write .: a directory
 CASES
 
-# An output in a directory that cannot be written, and its siblings not left behind.
+# The screenshot's file is opened before the trace's fails: it must not be left behind.
+run --headless --screenshot end:ok.png --trace nodir/trace.jsonl
+[ "$STATUS" -eq 2 ] || fail "a second bad output exits $STATUS"
+grep -qF "cannot write nodir/trace.jsonl" <<<"$ERR" || fail "a second bad output: $ERR"
+[ -z "$(left_files)" ] || fail "a second bad output left: $(left_files)"
+
+# An output in a directory that cannot be written (not for root, who writes anywhere).
 mkdir "$WORK/locked" && chmod 500 "$WORK/locked"
 if [ ! -w "$WORK/locked" ]; then
-    run --headless --trace ok.jsonl --screenshot end:locked/shot.png
+    run --headless --screenshot end:ok.png --trace locked/trace.jsonl
     [ "$STATUS" -eq 2 ] || fail "unwritable directory exits $STATUS"
-    grep -qF "cannot write locked/shot.png" <<<"$ERR" || fail "unwritable directory: $ERR"
+    grep -qF "cannot write locked/trace.jsonl" <<<"$ERR" || fail "unwritable directory: $ERR"
     [ "$(left_files)" = locked ] || fail "unwritable directory left: $(left_files)"
 fi
 chmod 700 "$WORK/locked" && rmdir "$WORK/locked"

@@ -27,7 +27,9 @@ stop_game TERM
 python3 - "$WORK" <<'PY' || fail "the windowed run's outputs are incomplete"
 import json, sys, wave
 events = [json.loads(line) for line in open(f"{sys.argv[1]}/trace.jsonl")]
-assert events[-1]["ev"] == "end" and events[0]["ev"] == "mode", (events[0], events[-1])
+shown = [e for e in events if e["ev"] != "present"]  # pictures presented come in between
+assert shown[-1]["ev"] == "end" and shown[0]["ev"] == "mode", (shown[0], shown[-1])
+assert any(e["ev"] == "present" for e in events)
 assert 1.0 < events[-1]["t"] < 10.0, events[-1]
 with wave.open(f"{sys.argv[1]}/sound.wav") as w:
     assert (w.getnchannels(), w.getframerate()) == (1, 44100)
