@@ -55,7 +55,9 @@ def window_of(pid, display, timeout=5.0):
 
 
 def press(window, display, key):
-    subprocess.run(["xdotool", "key", "--window", str(window), key],
+    """A key by its X name, or text to type when it starts with "type:"."""
+    command = ["type", key[5:]] if key.startswith("type:") else ["key", key]
+    subprocess.run(["xdotool", command[0], "--window", str(window), command[1]],
                    env=dict(os.environ, DISPLAY=display), check=False)
 
 
@@ -255,8 +257,11 @@ PHASES = {
     "play": ([STORY_KEY], 12.6,
              lambda ev: keys_read(ev) == [" "] and has_text(ev, "Q - Quit")
              and not has_text(ev, "again?")),
-    "typed line": ([STORY_KEY, (12.4, "t"), (12.6, "h"), (12.7, "i")], 13.0,
-                   lambda ev: keys_read(ev)[-3:] == ["t", "h", "i"]
+    # An emoji typed into the line comes as a character the font lacks, refused with a beep.
+    "typed line": ([STORY_KEY, (12.4, "t"), (12.6, "h"), (12.7, "i"), (12.8, "type:\U0001F600")],
+                   13.1,
+                   lambda ev: keys_read(ev)[-4:] == ["t", "h", "i", "\x1a"]
+                   and any(e["ev"] == "tone" and e["freq"] == 800 for e in ev)
                    and has_text(ev, "Vareza:? ") and not has_text(ev, "Vareza: hi")),
     "replay prompt": ([STORY_KEY, (12.4, "q")], 13.4,
                       lambda ev: last_text(ev) == "Do you want to play Brax Volto 3D again?"),
