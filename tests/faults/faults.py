@@ -290,10 +290,23 @@ def check_end(run, name, status, took):
         fail(f"{name}: said {err!r}")
 
 
+RETRIES = []
+
+
 def fault_in_phase(display, phase, fault):
     name = f"{fault} in the {phase}"
     if phase in PAUSES:
         return fault_in_pause(display, phase, fault, name)
+    # Keys sent to a window can be lost on a loaded machine; a run that missed its phase is
+    # tried once more before it counts as a failure.
+    took = fault_in_timed_phase(display, phase, fault, name, last_try=False)
+    if took == "missed":
+        RETRIES.append(name)
+        took = fault_in_timed_phase(display, phase, fault, name, last_try=True)
+    return took
+
+
+def fault_in_timed_phase(display, phase, fault, name, last_try):
     keys, moment, stood_in_phase = PHASES[phase]
     run = Run(window_env(display))
     window = window_of(run.proc.pid, display)
@@ -311,9 +324,11 @@ def fault_in_phase(display, phase, fault):
     send_fault(run, window, display, fault)
     status, took = run.wait(2.0)
     run.kill()
-    check_end(run, name, status, took)
     if status == 0 and not stood_in_phase(run.trace_lines()):
+        if not last_try:
+            return "missed"
         fail(f"{name}: the run was not in that phase (see {run.trace})")
+    check_end(run, name, status, took)
     return took
 
 
@@ -363,6 +378,8 @@ def main():
         tried += len(jobs)
         worst = max((t for t in results if t is not None), default=0)
         print(f"faults: {tried} tried, {len(FAILS)} failed; slowest end {worst * 1000:.0f} ms")
+        if RETRIES:
+            print(f"tried again after missing the phase: {', '.join(RETRIES)}")
     finally:
         xvfb.terminate()
         xvfb.wait()
