@@ -5,10 +5,9 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
 if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev python3)
-fi
-if [ "${1:-run}" = bench ]; then
-    packages+=(xdotool)  # keys for the windowed game under Xvfb
+    # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests).
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool clang libclang-rt-14-dev
+               python3)
 fi
 
 missing=()

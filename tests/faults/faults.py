@@ -1,0 +1,368 @@
+#!/usr/bin/env python3
+"""Faults a desktop or an operating system can throw at the game, tried on the real SDL window
+under Xvfb: no display, no sound device, and the window closed, SIGTERM and SIGINT in every
+phase of a run. Each must end the program cleanly and at once.
+
+Usage: tests/faults/faults.py PATH/TO/brax3d [PHASE...]
+(brax_fault_phase, built beside brax3d, holds the kill's and the catch's pauses)
+"""
+import ctypes
+import json
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+BIN = os.path.realpath(sys.argv[1])
+PAUSE_BIN = os.path.join(os.path.dirname(BIN), "brax_fault_phase")
+ONLY = set(sys.argv[2:])
+EXIT_LIMIT = 0.2  # seconds from the fault to the end of the process
+FAILS = []
+
+
+def fail(what):
+    FAILS.append(what)
+    print("FAIL: " + what, file=sys.stderr, flush=True)
+
+
+# --- the X server and the window ------------------------------------------------------------
+
+def start_xvfb():
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(w)
+    with os.fdopen(r) as f:
+        number = f.readline().strip()
+    return xvfb, ":" + number
+
+
+def window_of(pid, display, timeout=5.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        out = subprocess.run(["xdotool", "search", "--pid", str(pid)],
+                             env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
+        ids = out.stdout.split()
+        if ids:
+            return int(ids[-1])
+        time.sleep(0.05)
+    return None
+
+
+def press(window, display, key):
+    subprocess.run(["xdotool", "key", "--window", str(window), key],
+                   env=dict(os.environ, DISPLAY=display), check=False)
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+# Xlib's own handler would end this script on an error such as a window already gone.
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+
+
+def close_window(window, display):
+    """What a window manager sends when the close button is clicked: WM_DELETE_WINDOW."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XSetErrorHandler(X_ERROR_HANDLER)
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.POINTER(XEvent)]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x.XOpenDisplay(display.encode())
+    ev = XEvent()
+    ev.xclient.type = 33  # ClientMessage
+    ev.xclient.window = window
+    ev.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+    ev.xclient.format = 32
+    ev.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+    ev.xclient.data[1] = 0  # CurrentTime
+    x.XSendEvent(d, window, 0, 0, ctypes.byref(ev))
+    x.XFlush(d)
+    x.XCloseDisplay(d)
+
+
+# --- runs -------------------------------------------------------------------------------------
+
+class Run:
+    def __init__(self, env, command=None):
+        self.dir = tempfile.mkdtemp(prefix="brax-fault-")
+        self.err_path = os.path.join(self.dir, "stderr")
+        self.trace = os.path.join(self.dir, "trace.jsonl")
+        with open(self.err_path, "w") as err:
+            self.proc = subprocess.Popen(command or [BIN, "--trace", self.trace], env=env,
+                                         stdout=subprocess.PIPE, stderr=err,
+                                         start_new_session=True)
+        self.start = time.monotonic()
+
+    def at(self, seconds):
+        """Sleeps until `seconds` after the start."""
+        time.sleep(max(0.0, self.start + seconds - time.monotonic()))
+
+    def wait(self, limit):
+        """Status and seconds until the end, or (None, limit) if it is still running. A pidfd
+        turns readable the moment the process ends, so the time is exact to the scheduler."""
+        t0 = time.monotonic()
+        fd = os.pidfd_open(self.proc.pid)
+        try:
+            ready, _, _ = select.select([fd], [], [], limit)
+        finally:
+            os.close(fd)
+        if not ready:
+            return None, limit
+        took = time.monotonic() - t0
+        return self.proc.wait(), took
+
+    def stderr(self):
+        with open(self.err_path) as f:
+            return f.read()
+
+    def leftovers(self):
+        """Processes still in the run's process group (threads die with their process)."""
+        try:
+            os.killpg(self.proc.pid, 0)
+            return True
+        except ProcessLookupError:
+            return False
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+    def trace_lines(self):
+        try:
+            with open(self.trace) as f:
+                return [json.loads(line) for line in f]
+        except FileNotFoundError:
+            return []
+
+
+def window_env(display, audio="dummy"):
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=audio)
+    env.pop("SDL_VIDEODRIVER", None)
+    return env
+
+
+def no_display():
+    """No X server to be had: one clear line, status 1, within a second."""
+    cases = {"DISPLAY unset": {"SDL_VIDEODRIVER": "x11"},
+             "DISPLAY names no server": {"DISPLAY": ":65000", "SDL_VIDEODRIVER": "x11"},
+             "automatic driver, no display": {}}
+    for name, extra in cases.items():
+        env = dict(os.environ, **extra)
+        if "DISPLAY" not in extra:
+            env.pop("DISPLAY", None)
+        if not extra:
+            env.pop("SDL_VIDEODRIVER", None)
+        run = Run(env)
+        status, _ = run.wait(1.0)
+        took = time.monotonic() - run.start
+        lines = run.stderr().splitlines()
+        if status != 1:
+            fail(f"no display ({name}): status {status}, want 1")
+        if took >= 1.0:
+            fail(f"no display ({name}): still running after a second")
+        if len(lines) != 1 or "display" not in lines[0].lower() and "window" not in lines[0]:
+            fail(f"no display ({name}): stderr {lines!r}, want one line about the display")
+        run.kill()
+        print(f"no display ({name}): status {status} in {took * 1000:.0f} ms: {lines[:1]}")
+    return len(cases)
+
+
+def no_sound(display):
+    """No sound device: one warning, and the opening keeps its timing silent."""
+    run = Run(window_env(display, audio="nonexistent"))
+    run.at(11.5)  # past the black wait for the note queue, on the story screen
+    alive = run.proc.poll() is None
+    run.proc.send_signal(signal.SIGTERM)
+    status, took = run.wait(1.0)
+    run.kill()
+    lines = run.stderr().splitlines()
+    if not alive:
+        fail("no sound: the program ended by itself")
+    if status != 0:
+        fail(f"no sound: status {status} after SIGTERM")
+    if len(lines) != 1 or "warning" not in lines[0]:
+        fail(f"no sound: stderr {lines!r}, want one warning")
+    modes = [e["t"] for e in run.trace_lines() if e["ev"] == "mode"]
+    story = [e["t"] for e in run.trace_lines()
+             if e["ev"] == "text" and "Vareza ->" in e.get("text", "")]
+    # The console's three pauses, then the animations, then the wait for room in the queue.
+    if len(modes) < 3 or not story:
+        fail(f"no sound: the opening did not reach the story screen (modes at {modes})")
+    else:
+        console, black_wait = modes[1] - modes[0], story[0] - modes[2]
+        if not 2.8 < console < 3.5:
+            fail(f"no sound: the console took {console:.2f} s, want about 3")
+        if not 3.0 < black_wait < 4.0:
+            fail(f"no sound: the wait for the note queue took {black_wait:.2f} s, want about 3.5")
+        print(f"no sound: {lines[0]!r}; console {console:.2f} s, queue wait {black_wait:.2f} s")
+    return 1
+
+
+# Each phase: keys to reach it (seconds after the start, key), the moment of the fault, and
+# a test on the run's trace that it stood in that phase when the fault came.
+# The opening: three console pauses to about 3 s, the animations to 6.6 s, the black wait
+# for the note queue to 10.1 s, then the story screen until a key.
+STORY_KEY = (10.8, "space")
+
+
+def modes(events):
+    return [e["mode"] for e in events if e["ev"] == "mode"]
+
+
+def texts(events):
+    return [e["text"] for e in events if e["ev"] == "text"]
+
+
+def has_text(events, part):
+    return any(part in t for t in texts(events))
+
+
+def keys_read(events):
+    return [e["key"] for e in events if e["ev"] == "key"]
+
+
+def last_text(events):
+    shown = [t for t in texts(events) if t.strip()]
+    return shown[-1] if shown else ""
+
+
+PHASES = {
+    "console pause": ([], 0.6, lambda ev: modes(ev) == [12]),
+    "animation": ([], 4.5, lambda ev: modes(ev) == [12, 13]),
+    "note queue wait": ([], 8.4,
+                        lambda ev: modes(ev) == [12, 13, 12] and not has_text(ev, "Vareza ->")),
+    "story screen": ([], 10.6, lambda ev: has_text(ev, "Vareza ->") and not keys_read(ev)),
+    "play": ([STORY_KEY], 12.6,
+             lambda ev: keys_read(ev) == [" "] and has_text(ev, "Q - Quit")
+             and not has_text(ev, "again?")),
+    "typed line": ([STORY_KEY, (12.4, "t"), (12.6, "h"), (12.7, "i")], 13.0,
+                   lambda ev: keys_read(ev)[-3:] == ["t", "h", "i"]
+                   and has_text(ev, "Vareza:? ") and not has_text(ev, "Vareza: hi")),
+    "replay prompt": ([STORY_KEY, (12.4, "q")], 13.4,
+                      lambda ev: last_text(ev) == "Do you want to play Brax Volto 3D again?"),
+    "closing notice": ([STORY_KEY, (12.4, "q"), (13.2, "n")], 14.0,
+                       lambda ev: has_text(ev, "Coming soon:") and keys_read(ev)[-1] == "n"),
+}
+FAULTS = ("SIGTERM", "SIGINT", "window closed")
+
+
+def send_fault(run, window, display, fault):
+    if fault == "window closed":
+        close_window(window, display)
+    else:
+        run.proc.send_signal(signal.SIGTERM if fault == "SIGTERM" else signal.SIGINT)
+
+
+def check_end(run, name, status, took):
+    err = run.stderr().strip()
+    if status != 0:
+        fail(f"{name}: status {status}, want 0")
+    elif took > EXIT_LIMIT:
+        fail(f"{name}: ended after {took * 1000:.0f} ms, want within {EXIT_LIMIT * 1000:.0f}")
+    if run.leftovers():
+        fail(f"{name}: a process of the run is still there")
+    if err:
+        fail(f"{name}: said {err!r}")
+
+
+def fault_in_phase(display, phase, fault):
+    name = f"{fault} in the {phase}"
+    if phase in PAUSES:
+        return fault_in_pause(display, phase, fault, name)
+    keys, moment, stood_in_phase = PHASES[phase]
+    run = Run(window_env(display))
+    window = window_of(run.proc.pid, display)
+    if window is None:
+        run.kill()
+        fail(f"{name}: no window appeared")
+        return None
+    for at, key in keys:
+        run.at(at)
+        press(window, display, key)
+    run.at(moment)
+    if run.proc.poll() is not None:
+        fail(f"{name}: the program had already ended (status {run.proc.returncode})")
+        return None
+    send_fault(run, window, display, fault)
+    status, took = run.wait(2.0)
+    run.kill()
+    check_end(run, name, status, took)
+    if status == 0 and not stood_in_phase(run.trace_lines()):
+        fail(f"{name}: the run was not in that phase (see {run.trace})")
+    return took
+
+
+# Pauses that random play reaches only by luck, run on their own by brax_fault_phase. Each
+# begins with a one-second pause; the fault comes half-way through it.
+PAUSES = {"kill's pause": "kill", "catch's pause": "catch"}
+
+
+def fault_in_pause(display, phase, fault, name):
+    run = Run(window_env(display), [PAUSE_BIN, PAUSES[phase]])
+    if run.proc.stdout.readline().strip() != b"ready":
+        run.kill()
+        fail(f"{name}: the pause never began ({run.stderr().strip()})")
+        return None
+    ready = time.monotonic()
+    window = window_of(run.proc.pid, display)
+    time.sleep(max(0.0, ready + 0.5 - time.monotonic()))
+    if window is None or run.proc.poll() is not None:
+        run.kill()
+        fail(f"{name}: no window, or the pause was over")
+        return None
+    send_fault(run, window, display, fault)
+    status, took = run.wait(2.0)
+    run.kill()
+    check_end(run, name, status, took)
+    return took
+
+
+def main():
+    for tool in ("Xvfb", "xdotool"):
+        if subprocess.run(["which", tool], capture_output=True).returncode != 0:
+            print(f"{tool} is missing: install xvfb and xdotool", file=sys.stderr)
+            return 1
+    xvfb, display = start_xvfb()
+    tried = 0
+    try:
+        tried += no_display()
+        tried += no_sound(display)
+        phases = [p for p in [*PHASES, *PAUSES] if not ONLY or p in ONLY]
+        jobs = [(p, f) for f in FAULTS for p in phases]
+        # The runs mostly sleep; side by side they take the time of one.
+        with ThreadPoolExecutor(max_workers=len(phases)) as pool:
+            results = list(pool.map(lambda j: fault_in_phase(display, *j), jobs))
+        for (phase, fault), took in zip(jobs, results):
+            shown = "-" if took is None else f"{took * 1000:.0f} ms"
+            print(f"{fault:>14} in the {phase:<16} ended in {shown}")
+        tried += len(jobs)
+        worst = max((t for t in results if t is not None), default=0)
+        print(f"faults: {tried} tried, {len(FAILS)} failed; slowest end {worst * 1000:.0f} ms")
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    return 1 if FAILS else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
