@@ -109,7 +109,9 @@ def expected_runs(events, rate):
     return runs
 
 
-def check_tones(events, wav):
+def tone_mismatches(events, wav):
+    """The expected stretches of sound, and those the recording does not sound exactly:
+    (start, end, tones, measured end or None when nothing starts at that sample)."""
     rate, x = tones.read_wav(wav)
     expected = expected_runs(events, rate)
     measured = {}
@@ -117,20 +119,21 @@ def check_tones(events, wav):
         m = tones.measure_run(x, first, last)
         if m:
             measured[m[0]] = m[1]
-    exact = sum(1 for s, e, _ in expected if measured.get(s) == e)
+    wrong = [(s, e, k, measured.get(s)) for s, e, k in expected if measured.get(s) != e]
+    return expected, wrong
+
+
+def check_tones(events, wav):
+    expected, wrong = tone_mismatches(events, wav)
     single = sum(1 for _, _, k in expected if k == 1)
     report.line(f"Sound of the whole game ({wav}):")
     report.figure("tones traced", sum(k for _, _, k in expected), "")
     report.figure("stretches of sound (tones between rests)", len(expected), "",
                   f"({single} of one tone)")
-    missed = len(expected) - exact
-    report.target("stretches not exactly their queued length", missed, "", 0)
-    for s, e, k in expected:
-        if measured.get(s) != e:
-            got = measured.get(s)
-            report.line(f"    expected samples {s}..{e} ({k} tones), measured "
-                        f"{'nothing starting there' if got is None else f'end {got}'}")
-            break
+    report.target("stretches not exactly their queued length", len(wrong), "", 0)
+    for s, e, k, got in wrong[:3]:
+        report.line(f"    expected samples {s}..{e} ({k} tones), measured "
+                    f"{'nothing starting there' if got is None else f'end {got}'}")
 
 
 def main():

@@ -156,7 +156,12 @@ def report_run(label, got):
     first = next(e for e in trace if e["ev"] == "present")
     report.line(f"Windowed game under Xvfb, SDL dummy audio, {label}:")
     report.target("start to first presented frame", (first["clock"] - got["started"]) * 1e3,
-                  "ms", 150)
+                  "ms", 150, note="(the blank screen the window opens with)")
+    drawn = next((i for i, e in enumerate(trace) if e["ev"] != "present"), None)
+    opening = next((e for e in trace[drawn:] if e["ev"] == "present"), None) if drawn else None
+    if opening:
+        report.figure("start to the opening's first picture presented",
+                      (opening["clock"] - got["started"]) * 1e3, "ms")
     report.target("CPU while the story screen waits", got["story"][0] * 100, "%", 2)
     report.target("CPU while an idle player waits in play", got["play"][0] * 100, "%", 2)
     report.target("peak resident memory (VmHWM)", got["peak"], "MiB", 40)
