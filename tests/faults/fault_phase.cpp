@@ -1,9 +1,11 @@
 // Runs one pause of the game's on the real SDL window, for the fault tests: a kill's or a
 // catch's, which random play reaches only by luck. A signal or the window's close button must
-// end it at once, as they end the program: status 0; status 3 when the phase ran out instead.
+// end it at once, as they end the program: status 0; status 3 when the phase ran out instead,
+// 4 when a thread of the window or the audio device outlived the host.
 // Usage: brax_fault_phase kill|catch
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string_view>
 
 #include "game/enemy.h"
@@ -24,6 +26,13 @@ void run_phase(brax::Machine& m, std::string_view phase) {
     } else {
         brax::check_catch(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
     }
+}
+
+int threads_running() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
 }
 
 }  // namespace
@@ -47,6 +56,11 @@ int main(int argc, char** argv) {
         run_phase(m, phase);
         return 3;
     } catch (const brax::QuitRequested&) {
+        // The host is gone: SDL's threads (the audio device's among them) must be too.
+        if (int n = threads_running(); n != 1) {
+            std::fprintf(stderr, "brax_fault_phase: %d threads still running\n", n);
+            return 4;
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brax_fault_phase: %s\n", e.what());
