@@ -1,6 +1,6 @@
 // The soak: whole runs of the program driven by random key streams, the game's invariants
 // checked after every pass, every game ending, and the heap flat from one run to the next.
-//   BRAX_SOAK_GAMES  games to play in all (default 20; CI plays 500, thousands by hand)
+//   BRAX_SOAK_GAMES  games to play at least (default 20; CI plays 1000, thousands by hand)
 //   BRAX_SOAK_SEED   seed of the key streams (default 1)
 //   BRAX_SOAK_RUN    play only this run of the seed, to replay a failure
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ class KeyStream {
   public:
     explicit KeyStream(std::uint32_t seed) : rng_(seed) {}
 
-    // Appends one burst of keys, starting `idle` seconds after `from`; returns its end.
+    // Appends one burst of keys, after a random idle stretch from `from`; returns its end.
     double burst(brax::HeadlessHost& host, double from, long& count) {
         host_ = &host;
         count_ = &count;
