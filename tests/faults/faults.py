@@ -6,6 +6,7 @@ phase of a run. Each must end the program cleanly and at once.
 Usage: tests/faults/faults.py PATH/TO/brax3d [PHASE...]
 (brax_fault_phase, built beside brax3d, holds the kill's and the catch's pauses)
 """
+import contextlib
 import ctypes
 import json
 import os
@@ -31,7 +32,10 @@ def fail(what):
 
 # --- the X server and the window ------------------------------------------------------------
 
-def start_xvfb():
+@contextlib.contextmanager
+def own_display():
+    """A fresh Xvfb for one run: windows of runs side by side never share focus, keyboard map
+    or input, so no run's keys reach another."""
     r, w = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
                              "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
@@ -39,7 +43,11 @@ def start_xvfb():
     os.close(w)
     with os.fdopen(r) as f:
         number = f.readline().strip()
-    return xvfb, ":" + number
+    try:
+        yield ":" + number
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
 
 
 def window_of(pid, display, timeout=5.0):
@@ -189,8 +197,13 @@ def no_display():
     return len(cases)
 
 
-def no_sound(display):
+def no_sound():
     """No sound device: one warning, and the opening keeps its timing silent."""
+    with own_display() as display:
+        return no_sound_on(display)
+
+
+def no_sound_on(display):
     run = Run(window_env(display, audio="nonexistent"))
     run.at(11.5)  # past the black wait for the note queue, on the story screen
     alive = run.proc.poll() is None
@@ -259,13 +272,14 @@ PHASES = {
              and not has_text(ev, "again?")),
     # An emoji typed into the line comes as a character the font lacks, refused with a beep.
     "typed line": ([STORY_KEY, (12.4, "t"), (12.6, "h"), (12.7, "i"), (12.8, "type:\U0001F600")],
-                   13.1,
+                   13.4,
                    lambda ev: keys_read(ev)[-4:] == ["t", "h", "i", "\x1a"]
                    and any(e["ev"] == "tone" and e["freq"] == 800 for e in ev)
                    and has_text(ev, "Vareza:? ") and not has_text(ev, "Vareza: hi")),
-    "replay prompt": ([STORY_KEY, (12.4, "q")], 13.4,
+    # The quit key's pass may still hold a wall's pause or two before the prompt.
+    "replay prompt": ([STORY_KEY, (12.4, "q")], 14.6,
                       lambda ev: last_text(ev) == "Do you want to play Brax Volto 3D again?"),
-    "closing notice": ([STORY_KEY, (12.4, "q"), (13.2, "n")], 14.0,
+    "closing notice": ([STORY_KEY, (12.4, "q"), (13.2, "n")], 14.8,
                        lambda ev: has_text(ev, "Coming soon:") and keys_read(ev)[-1] == "n"),
 }
 FAULTS = ("SIGTERM", "SIGINT", "window closed")
@@ -293,39 +307,45 @@ def check_end(run, name, status, took):
 RETRIES = []
 
 
-def fault_in_phase(display, phase, fault):
+def fault_in_phase(phase, fault):
     name = f"{fault} in the {phase}"
-    if phase in PAUSES:
-        return fault_in_pause(display, phase, fault, name)
-    # Keys sent to a window can be lost on a loaded machine; a run that missed its phase is
-    # tried once more before it counts as a failure.
-    took = fault_in_timed_phase(display, phase, fault, name, last_try=False)
+    with own_display() as display:
+        if phase in PAUSES:
+            return fault_in_pause(display, phase, fault, name)
+        # The game's chance (a wall hit, a weapon in the quit pass) can delay a phase past
+        # its moment; a run that missed its phase is tried once more before it fails.
+        took = fault_in_timed_phase(display, phase, fault, name, last_try=False)
     if took == "missed":
         RETRIES.append(name)
-        took = fault_in_timed_phase(display, phase, fault, name, last_try=True)
+        with own_display() as display:
+            took = fault_in_timed_phase(display, phase, fault, name, last_try=True)
     return took
 
 
 def fault_in_timed_phase(display, phase, fault, name, last_try):
     keys, moment, stood_in_phase = PHASES[phase]
     run = Run(window_env(display))
-    window = window_of(run.proc.pid, display)
-    if window is None:
-        run.kill()
-        fail(f"{name}: no window appeared")
-        return None
+    # The window is looked up afresh for every key: SDL may make its window again when the
+    # renderer starts, and the first one found can be gone.
     for at, key in keys:
         run.at(at)
-        press(window, display, key)
+        press(window_of(run.proc.pid, display), display, key)
     run.at(moment)
-    if run.proc.poll() is not None:
-        fail(f"{name}: the program had already ended (status {run.proc.returncode})")
+    window = window_of(run.proc.pid, display)
+    if window is None or run.proc.poll() is not None:
+        run.kill()
+        fail(f"{name}: no window, or the program had already ended ({run.proc.returncode})")
         return None
     send_fault(run, window, display, fault)
     status, took = run.wait(2.0)
     run.kill()
     if status == 0 and not stood_in_phase(run.trace_lines()):
         if not last_try:
+            events = run.trace_lines()
+            story = [e["t"] for e in events if e["ev"] == "text" and "Vareza ->" in e["text"]]
+            print(f"{name}: missed the phase: keys {keys_read(events)}, modes {modes(events)}, "
+                  f"story at {story[:1]}, end at {events[-1]['t'] if events else None}",
+                  file=sys.stderr)
             return "missed"
         fail(f"{name}: the run was not in that phase (see {run.trace})")
     check_end(run, name, status, took)
@@ -362,27 +382,20 @@ def main():
         if subprocess.run(["which", tool], capture_output=True).returncode != 0:
             print(f"{tool} is missing: install xvfb and xdotool", file=sys.stderr)
             return 1
-    xvfb, display = start_xvfb()
-    tried = 0
-    try:
-        tried += no_display()
-        tried += no_sound(display)
-        phases = [p for p in [*PHASES, *PAUSES] if not ONLY or p in ONLY]
-        jobs = [(p, f) for f in FAULTS for p in phases]
-        # The runs mostly sleep; side by side they take the time of one.
-        with ThreadPoolExecutor(max_workers=len(phases)) as pool:
-            results = list(pool.map(lambda j: fault_in_phase(display, *j), jobs))
-        for (phase, fault), took in zip(jobs, results):
-            shown = "-" if took is None else f"{took * 1000:.0f} ms"
-            print(f"{fault:>14} in the {phase:<16} ended in {shown}")
-        tried += len(jobs)
-        worst = max((t for t in results if t is not None), default=0)
-        print(f"faults: {tried} tried, {len(FAILS)} failed; slowest end {worst * 1000:.0f} ms")
-        if RETRIES:
-            print(f"tried again after missing the phase: {', '.join(RETRIES)}")
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
+    tried = no_display() + no_sound()
+    phases = [p for p in [*PHASES, *PAUSES] if not ONLY or p in ONLY]
+    jobs = [(p, f) for f in FAULTS for p in phases]
+    # The runs mostly sleep; side by side they take the time of one.
+    with ThreadPoolExecutor(max_workers=len(phases)) as pool:
+        results = list(pool.map(lambda j: fault_in_phase(*j), jobs))
+    for (phase, fault), took in zip(jobs, results):
+        shown = "-" if took is None else f"{took * 1000:.0f} ms"
+        print(f"{fault:>14} in the {phase:<16} ended in {shown}")
+    tried += len(jobs)
+    worst = max((t for t in results if t is not None), default=0)
+    print(f"faults: {tried} tried, {len(FAILS)} failed; slowest end {worst * 1000:.0f} ms")
+    if RETRIES:
+        print(f"tried again after missing the phase: {', '.join(RETRIES)}")
     return 1 if FAILS else 0
 
 
