@@ -21,7 +21,9 @@ from concurrent.futures import ThreadPoolExecutor
 BIN = os.path.realpath(sys.argv[1])
 PAUSE_BIN = os.path.join(os.path.dirname(BIN), "brax_fault_phase")
 ONLY = set(sys.argv[2:])
-EXIT_LIMIT = 0.2  # seconds from the fault to the end of the process
+# Seconds from the fault to the end of the process; the sanitizer build, two to three times
+# slower, gets more (BRAX_FAULT_EXIT_LIMIT).
+EXIT_LIMIT = float(os.environ.get("BRAX_FAULT_EXIT_LIMIT", "0.2"))
 FAILS = []
 
 
