@@ -120,9 +120,19 @@ void SdlHost::open_window() {
                                window_h_, flags);
     if (!window_) no_window();
     SDL_SetWindowMinimumSize(window_, kLogicalW, kLogicalH);
-    // Vsync as the old monitor never tore; presenting at most once a frame keeps it cheap.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // SDL's own software renderer by default: a 640 x 480 picture that changes a few times a
+    // second needs no graphics card, and where OpenGL is emulated on the CPU (virtual
+    // machines, Xvfb) the accelerated path costs several times the memory and CPU. With
+    // --vsync (or SDL_RENDER_DRIVER naming a driver) the accelerated renderer waits for the
+    // display's vertical sync. Either way a picture goes out at most once a frame.
+    if (settings_.vsync || SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (!renderer_) {
+        // The window's own framebuffer too, or SDL puts an OpenGL texture behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) no_window();
     // Both modes fill the same 4:3 area: mode 12 with square pixels, 320x200 stretched.
     SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
@@ -213,6 +223,12 @@ void SdlHost::attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) {
         queue_ = &queue;
     }
     present();
+}
+
+void SdlHost::detach() {
+    stop_audio();
+    screen_ = nullptr;
+    keyboard_ = nullptr;
 }
 
 double SdlHost::now() {

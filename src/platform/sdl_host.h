@@ -26,6 +26,8 @@ class SdlHost : public Host {
         bool fullscreen = false;
         int scale = 0;  // window size scale x 640 by scale x 480; 0 picks one to fit the desktop
         bool mute = false;
+        // The accelerated renderer with vsync instead of SDL's own software renderer.
+        bool vsync = false;
         // Given every sample the run plays, on the game's thread, in order.
         std::function<void(const std::int16_t*, std::size_t)> audio_sink;
         // When set and true, the next poll or wait throws QuitRequested (a signal arrived).
@@ -42,14 +44,15 @@ class SdlHost : public Host {
     SdlHost& operator=(const SdlHost&) = delete;
 
     void attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) override;
+    void detach() override;
     double now() override;
     TimeOfDay time_of_day() override;
     void pump() override;
     void wait_until(double deadline, bool wake_on_key) override;
     int sample_rate() const override { return kSampleRate; }
 
-    // Closes the audio device; it reads the note queue, so this must come before the
-    // queue goes away.
+    // Closes the audio device, handing what it played to the audio sink. The machine's
+    // destructor does it through detach(); call it earlier to flush the sound before then.
     void stop_audio();
 
   private:

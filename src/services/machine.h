@@ -19,6 +19,7 @@ namespace brax {
 class Machine {
 public:
     explicit Machine(Host& host, Observer* observer = nullptr);
+    ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
