@@ -76,9 +76,9 @@ TEST_F(SdlHostTest, KeysAndTextBecomePollStringsOnce) {
         {"keypad 8 without Num Lock", SDLK_KP_8, KMOD_NONE, nullptr, {brax::keys::up}, 1},
         {"keypad 8 with Num Lock", SDLK_KP_8, KMOD_NUM, "8", {"8"}, 1},
         {"Latin-1 text", 0, 0, "\xc3\xa9", {"\xe9"}, 1},
-        {"text beyond Latin-1", 0, 0, "\xe2\x82\xac", {}, 1},
+        {"text beyond Latin-1", 0, 0, "\xe2\x82\xac", {"\x1a"}, 1},
         {"two characters at once", 0, 0, "ab", {"a", "b"}, 2},
-        {"malformed UTF-8", 0, 0, "\xc3(", {"("}, 2},
+        {"malformed UTF-8", 0, 0, "\xc3(", {"\x1a", "("}, 2},
         {"F11 toggles fullscreen", SDLK_F11, KMOD_NONE, nullptr, {}, 0},
         {"Alt+Enter toggles fullscreen", SDLK_RETURN, KMOD_LALT, nullptr, {}, 0},
     };

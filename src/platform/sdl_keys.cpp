@@ -6,6 +6,11 @@
 namespace brax {
 namespace {
 
+// Stands for a character outside Latin-1 (ASCII's substitute): the font has no glyph for it,
+// so read_line refuses it with its beep, as it refuses a Latin-1 letter the font lacks, and
+// the game's key tests never match it.
+constexpr char kSubstitute = '\x1a';
+
 // Decodes one UTF-8 sequence at `s`, moving it on; returns -1 for a malformed one.
 long next_code_point(const unsigned char*& s) {
     unsigned char c = *s++;
@@ -113,7 +118,7 @@ std::vector<std::string> keys_of_text(const char* utf8) {
     while (*s) {
         long cp = next_code_point(s);
         bool latin1 = (cp >= 0x20 && cp < 0x7f) || (cp >= 0xa0 && cp <= 0xff);
-        keys.push_back(latin1 ? std::string(1, static_cast<char>(cp)) : std::string());
+        keys.push_back(std::string(1, latin1 ? static_cast<char>(cp) : kSubstitute));
     }
     return keys;
 }

@@ -18,7 +18,8 @@ std::optional<std::string> key_without_text(SDL_Keycode sym, Uint16 mod);
 bool makes_text(SDL_Keycode sym, Uint16 mod);
 
 // The key strings of a text event's UTF-8 characters. The game's character set is Latin-1:
-// a character outside it gives the empty string, a key that goes down and types nothing.
+// a character outside it (an emoji, a control code, a broken sequence) gives "\x1a", a
+// character the font cannot show, so a typed line refuses it with a beep.
 std::vector<std::string> keys_of_text(const char* utf8);
 
 }  // namespace brax

@@ -55,7 +55,9 @@ def window_of(pid, display, timeout=5.0):
 
 
 def press(window, display, key):
-    subprocess.run(["xdotool", "key", "--window", str(window), key],
+    """A key by its X name, or text to type when it starts with "type:"."""
+    command = ["type", key[5:]] if key.startswith("type:") else ["key", key]
+    subprocess.run(["xdotool", command[0], "--window", str(window), command[1]],
                    env=dict(os.environ, DISPLAY=display), check=False)
 
 
@@ -255,8 +257,11 @@ PHASES = {
     "play": ([STORY_KEY], 12.6,
              lambda ev: keys_read(ev) == [" "] and has_text(ev, "Q - Quit")
              and not has_text(ev, "again?")),
-    "typed line": ([STORY_KEY, (12.4, "t"), (12.6, "h"), (12.7, "i")], 13.0,
-                   lambda ev: keys_read(ev)[-3:] == ["t", "h", "i"]
+    # An emoji typed into the line comes as a character the font lacks, refused with a beep.
+    "typed line": ([STORY_KEY, (12.4, "t"), (12.6, "h"), (12.7, "i"), (12.8, "type:\U0001F600")],
+                   13.1,
+                   lambda ev: keys_read(ev)[-4:] == ["t", "h", "i", "\x1a"]
+                   and any(e["ev"] == "tone" and e["freq"] == 800 for e in ev)
                    and has_text(ev, "Vareza:? ") and not has_text(ev, "Vareza: hi")),
     "replay prompt": ([STORY_KEY, (12.4, "q")], 13.4,
                       lambda ev: last_text(ev) == "Do you want to play Brax Volto 3D again?"),
@@ -285,10 +290,23 @@ def check_end(run, name, status, took):
         fail(f"{name}: said {err!r}")
 
 
+RETRIES = []
+
+
 def fault_in_phase(display, phase, fault):
     name = f"{fault} in the {phase}"
     if phase in PAUSES:
         return fault_in_pause(display, phase, fault, name)
+    # Keys sent to a window can be lost on a loaded machine; a run that missed its phase is
+    # tried once more before it counts as a failure.
+    took = fault_in_timed_phase(display, phase, fault, name, last_try=False)
+    if took == "missed":
+        RETRIES.append(name)
+        took = fault_in_timed_phase(display, phase, fault, name, last_try=True)
+    return took
+
+
+def fault_in_timed_phase(display, phase, fault, name, last_try):
     keys, moment, stood_in_phase = PHASES[phase]
     run = Run(window_env(display))
     window = window_of(run.proc.pid, display)
@@ -306,9 +324,11 @@ def fault_in_phase(display, phase, fault):
     send_fault(run, window, display, fault)
     status, took = run.wait(2.0)
     run.kill()
-    check_end(run, name, status, took)
     if status == 0 and not stood_in_phase(run.trace_lines()):
+        if not last_try:
+            return "missed"
         fail(f"{name}: the run was not in that phase (see {run.trace})")
+    check_end(run, name, status, took)
     return took
 
 
@@ -358,6 +378,8 @@ def main():
         tried += len(jobs)
         worst = max((t for t in results if t is not None), default=0)
         print(f"faults: {tried} tried, {len(FAILS)} failed; slowest end {worst * 1000:.0f} ms")
+        if RETRIES:
+            print(f"tried again after missing the phase: {', '.join(RETRIES)}")
     finally:
         xvfb.terminate()
         xvfb.wait()
