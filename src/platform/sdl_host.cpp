@@ -273,9 +273,14 @@ void SdlHost::feed_audio() {
     }
 }
 
-void SdlHost::handle_events() {
+// Reading the X connection is the dearest part of an idle poll, so it is read once per
+// look: `fresh` says the caller has just read it (SDL_WaitEventTimeout does).
+void SdlHost::handle_events(bool fresh) {
+    if (!fresh) SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        handle(event);
+    }
     if (settings_.quit && settings_.quit->load()) throw QuitRequested{};
 }
 
@@ -364,7 +369,8 @@ void SdlHost::present() {
 }
 
 void SdlHost::pump() {
-    handle_events();
+    handle_events(false);
+    last_pump_ = now();
     feed_audio();
     if (picture_due(now())) present();
 }
@@ -377,27 +383,33 @@ double SdlHost::next_wake(double t, double deadline) const {
     return wake;
 }
 
-void SdlHost::sleep_until(double t) {
+// Returns true when it read the X connection on the way (an event or the timeout woke it).
+bool SdlHost::sleep_until(double t) {
     double left = t - now();
-    if (left <= 0.0) return;
-    if (left >= 0.002) {
+    if (left <= 0.0) return false;
+    if (left >= 0.001) {
+        // Whole milliseconds, rounded up so that one sleep reaches the moment; the pacing
+        // of the game's loops schedules from deadlines, so the overshoot does not add up.
         // Wakes early on any event; the caller's loop handles it and sleeps again.
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000.0));
-    } else {
-        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000.0)));
+        return true;
     }
+    std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    return false;
 }
 
 void SdlHost::wait_until(double deadline, bool wake_on_key) {
     std::uint64_t downs = keyboard_ ? keyboard_->key_downs() : 0;
+    // A poll has usually just read the events: the first look needs no second read.
+    bool fresh = now() - last_pump_ < 0.001;
     for (;;) {
-        handle_events();
+        handle_events(fresh);
         feed_audio();
         if (wake_on_key && keyboard_ && keyboard_->key_downs() != downs) return;
         double t = now();
         if (picture_due(t)) present();
         if (t >= deadline) return;
-        sleep_until(next_wake(now(), deadline));
+        fresh = sleep_until(next_wake(now(), deadline));
     }
 }
 

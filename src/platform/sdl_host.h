@@ -63,7 +63,7 @@ class SdlHost : public Host {
     void lose_audio();
     void close_audio_device();
     static void audio_callback(void* self, std::uint8_t* stream, int bytes);
-    void handle_events();
+    void handle_events(bool fresh);
     void handle(const SDL_Event& event);
     void key_event(const SDL_KeyboardEvent& event);
     void text_event(const char* utf8);
@@ -72,7 +72,7 @@ class SdlHost : public Host {
     bool picture_due(double t) const;
     void present();
     double next_wake(double t, double deadline) const;
-    void sleep_until(double t);
+    bool sleep_until(double t);
 
     Settings settings_;
     SDL_Window* window_ = nullptr;
@@ -84,6 +84,7 @@ class SdlHost : public Host {
     double counter_rate_ = 1.0;
     double frame_seconds_ = 1.0 / 60.0;
     double last_present_ = -1.0;
+    double last_pump_ = -1.0;  // when pump() last read the events
     std::uint64_t shown_version_ = ~std::uint64_t{0};
     bool exposed_ = true;                  // the window needs painting whatever the screen did
     int window_w_ = 640, window_h_ = 480;  // the size to restore after fullscreen
