@@ -36,6 +36,7 @@ class TurnWatch : public brax::Host {
     void attach(brax::Screen& s, brax::Keyboard& k, brax::NoteQueue& q) override {
         inner_.attach(s, k, q);
     }
+    void detach() override { inner_.detach(); }
     double now() override { return inner_.now(); }
     brax::TimeOfDay time_of_day() override { return inner_.time_of_day(); }
     void wait_until(double deadline, bool wake_on_key) override {
@@ -73,7 +74,6 @@ class TurnWatch : public brax::Host {
 std::vector<TurnWatch::Turn> idle_turns(brax::Host& host, int turns) {
     TurnWatch watch(host, turns);
     brax::Machine m(watch);
-    bench::AudioStop audio_stop{host};
     watch.watch(m);
     m.screen.set_mode(12);
     m.seed_random(1234.5f);
@@ -134,7 +134,6 @@ BENCHMARK(BM_idle_extra_turns)
 void BM_pause_one_second(benchmark::State& state) {
     std::unique_ptr<brax::Host> host = bench::make_wall_host();
     brax::Machine m(*host);
-    bench::AudioStop audio_stop{*host};
     const double expected = brax::pause_ticks(1) / brax::kTicksPerSecond;
     double worst = 0;
     for (auto _ : state) {

@@ -68,18 +68,19 @@ def xdo(env, *args):
                           text=True).stdout
 
 
-def run_game(brax, out_dir, story, name, extra_env):
+def run_game(brax, out_dir, story, name, extra_args):
     """Plays the windowed game by the clock; returns what was measured and when keys went."""
     trace_path = os.path.join(out_dir, f"windowed-{name}.jsonl")
     xvfb, display = start_xvfb()
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", **extra_env)
-    env.pop("SDL_VIDEODRIVER", None)
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    for name in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"):
+        env.pop(name, None)
     got = {}
     proc = None
     with open(os.path.join(out_dir, f"windowed-{name}.log"), "wb") as log:
         try:
             got["started"] = time.monotonic()
-            proc = subprocess.Popen([brax, "--scale", "1", "--trace", trace_path], env=env,
+            proc = subprocess.Popen([brax, "--scale", "1", "--trace", trace_path, *extra_args], env=env,
                                     stdout=log, stderr=log)
             window = xdo(env, "search", "--sync", "--name", "^brax3d$").split()[0]
             xdo(env, "windowfocus", "--sync", window)
@@ -184,12 +185,11 @@ def report_run(label, got):
         report.line(f"  NOTE: only {len(lat)} of {STEPS} steps were seen in the trace")
 
 
-# The host asks SDL for an accelerated renderer. Under Xvfb that is Mesa's software OpenGL;
-# SDL's own software renderer is measured beside it.
+# By default the host draws with SDL's own software renderer; with --vsync it takes the
+# accelerated one, which under Xvfb is Mesa's OpenGL drawn on the CPU. Both are measured.
 RENDERERS = [
-    ("default", "the renderer SDL picks", {}),
-    ("software", "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0",
-     {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}),
+    ("default", "SDL's software renderer (the default)", []),
+    ("vsync", "--vsync: the accelerated renderer (Mesa's llvmpipe here)", ["--vsync"]),
 ]
 
 
@@ -200,8 +200,8 @@ def main():
             report.line(f"Windowed game: skipped, {tool} is not installed")
             return
     story = story_seconds(brax, out_dir)
-    for name, label, extra_env in RENDERERS:
-        report_run(label, run_game(brax, out_dir, story, name, extra_env))
+    for name, label, extra_args in RENDERERS:
+        report_run(label, run_game(brax, out_dir, story, name, extra_args))
 
 
 if __name__ == "__main__":

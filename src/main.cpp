@@ -76,18 +76,14 @@ void run_window(const Options& options, brax::RunOutputs& outputs) {
     settings.fullscreen = options.fullscreen;
     settings.scale = options.scale;
     settings.mute = options.mute;
+    settings.vsync = options.vsync;
     settings.audio_sink = outputs.audio_sink();
     settings.quit = &brax::install_quit_signals();
     settings.on_present = [&outputs] { outputs.on_present(); };
     brax::SdlHost host(settings);
     brax::Machine m(host, outputs.trace([&host] { return host.now(); }));
-    // The audio device reads the machine's note queue: stop it before the machine goes.
-    struct AudioStop {
-        brax::SdlHost& host;
-        ~AudioStop() { host.stop_audio(); }
-    } audio_stop{host};
     run_game(m);
-    host.stop_audio();
+    host.stop_audio();  // the sound it played goes to the audio sink before the outputs close
     outputs.commit(m.screen, host.now());
 }
 

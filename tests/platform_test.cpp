@@ -175,8 +175,8 @@ TEST(Options, ReadsEveryOption) {
     brax::Options o =
         parse({"--headless", "--keys", "k.txt", "--start-time", "23:59:58.50", "--until=90.5",
                "--screenshot", "1.5:a.png", "--screenshot", "end:b.png", "--audio-out", "s.wav",
-               "--trace", "t.jsonl", "--mute", "--scale", "3", "--fullscreen"});
-    EXPECT_TRUE(o.headless && o.mute && o.fullscreen);
+               "--trace", "t.jsonl", "--mute", "--scale", "3", "--fullscreen", "--vsync"});
+    EXPECT_TRUE(o.headless && o.mute && o.fullscreen && o.vsync);
     EXPECT_EQ(o.keys_path, "k.txt");
     EXPECT_EQ(o.start.hours, 23);
     EXPECT_EQ(o.start.minutes, 59);
@@ -193,7 +193,7 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(o.scale, 3);
 
     brax::Options none = parse({});
-    EXPECT_FALSE(none.headless || none.mute || none.fullscreen || none.help);
+    EXPECT_FALSE(none.headless || none.mute || none.fullscreen || none.vsync || none.help);
     EXPECT_EQ(none.until, 3600.0);
     EXPECT_EQ(none.start.hours, 12);
     EXPECT_EQ(none.scale, 0);
@@ -245,7 +245,7 @@ TEST(Options, RefusesBadInput) {
 TEST(Options, HelpNamesEveryOption) {
     std::string help = brax::usage_text();
     for (const char* name : {"--help", "--version", "--fullscreen", "--scale", "--mute",
-                             "--headless", "--keys", "--start-time", "--until", "--screenshot",
+                             "--vsync", "--headless", "--keys", "--start-time", "--until", "--screenshot",
                              "--audio-out", "--trace", "Alt+Enter", "F11"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }

@@ -13,10 +13,6 @@
 namespace brax {
 namespace {
 
-// The game polled its prompts with no pause; between polls that find no key this loop
-// sleeps this long, and a key going down wakes it at once.
-constexpr double kPollSeconds = 0.02;
-
 constexpr std::array<std::string_view, 4> kGreetings{
     "Brax Volto: Come get some!",
     "Brax Volto: Lets Rock!",
@@ -95,7 +91,7 @@ bool wants_another_game(Machine& m) {
     std::string answer;
     while (answer != "y" && answer != "n") {
         answer = m.poll_key();
-        if (answer.empty()) m.idle_for_key(kPollSeconds);
+        if (answer.empty()) m.idle_for_key();
     }
     return answer == "y";
 }
@@ -109,7 +105,7 @@ void closing_notice(Machine& m) {
 }
 
 void wait_for_any_key(Machine& m) {
-    while (m.poll_key().empty()) m.idle_for_key(kPollSeconds);
+    while (m.poll_key().empty()) m.idle_for_key();
 }
 
 }  // namespace

@@ -59,6 +59,12 @@ void HeadlessHost::attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) 
     queue_ = &queue;
 }
 
+void HeadlessHost::detach() {
+    screen_ = nullptr;
+    keyboard_ = nullptr;
+    queue_ = nullptr;
+}
+
 double HeadlessHost::now() {
     return static_cast<double>(now_us_) / 1e6;
 }

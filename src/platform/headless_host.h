@@ -40,6 +40,7 @@ class HeadlessHost : public Host {
     void at_time(double time, std::function<void()> action);
 
     void attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) override;
+    void detach() override;
     double now() override;
     TimeOfDay time_of_day() override;
     void pump() override;

@@ -88,6 +88,8 @@ class Parser {
             flag(name, inline_value, o_.fullscreen);
         } else if (name == "--mute") {
             flag(name, inline_value, o_.mute);
+        } else if (name == "--vsync") {
+            flag(name, inline_value, o_.vsync);
         } else if (name == "--headless") {
             flag(name, inline_value, o_.headless);
         } else if (name == "--scale") {
@@ -207,6 +209,8 @@ Options for players:
   --fullscreen           start in fullscreen (Alt+Enter or F11 toggles it)
   --scale N              starting window size N x 640 by N x 480 (1 to 16)
   --mute                 no sound (the tones still take their time)
+  --vsync                draw with the graphics card and wait for the display's vertical
+                         sync; costly where the card's OpenGL is emulated in software
 
 Options for automated runs:
   --headless             no window and no sound device; a virtual clock that moves

@@ -29,6 +29,7 @@ struct Options {
     bool fullscreen = false;
     int scale = 0;  // 0: the largest window that fits the desktop comfortably
     bool mute = false;
+    bool vsync = false;  // the accelerated renderer, paced by the display
     // For automated runs.
     bool headless = false;
     std::string keys_path;

@@ -120,9 +120,19 @@ void SdlHost::open_window() {
                                window_h_, flags);
     if (!window_) no_window();
     SDL_SetWindowMinimumSize(window_, kLogicalW, kLogicalH);
-    // Vsync as the old monitor never tore; presenting at most once a frame keeps it cheap.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // SDL's own software renderer by default: a 640 x 480 picture that changes a few times a
+    // second needs no graphics card, and where OpenGL is emulated on the CPU (virtual
+    // machines, Xvfb) the accelerated path costs several times the memory and CPU. With
+    // --vsync (or SDL_RENDER_DRIVER naming a driver) the accelerated renderer waits for the
+    // display's vertical sync. Either way a picture goes out at most once a frame.
+    if (settings_.vsync || SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (!renderer_) {
+        // The window's own framebuffer too, or SDL puts an OpenGL texture behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) no_window();
     // Both modes fill the same 4:3 area: mode 12 with square pixels, 320x200 stretched.
     SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
@@ -215,6 +225,12 @@ void SdlHost::attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) {
     present();
 }
 
+void SdlHost::detach() {
+    stop_audio();
+    screen_ = nullptr;
+    keyboard_ = nullptr;
+}
+
 double SdlHost::now() {
     return static_cast<double>(SDL_GetPerformanceCounter() - start_counter_) / counter_rate_;
 }
@@ -257,9 +273,14 @@ void SdlHost::feed_audio() {
     }
 }
 
-void SdlHost::handle_events() {
+// Reading the X connection is the dearest part of an idle poll, so it is read once per
+// look: `fresh` says the caller has just read it (SDL_WaitEventTimeout does).
+void SdlHost::handle_events(bool fresh) {
+    if (!fresh) SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        handle(event);
+    }
     if (settings_.quit && settings_.quit->load()) throw QuitRequested{};
 }
 
@@ -348,7 +369,8 @@ void SdlHost::present() {
 }
 
 void SdlHost::pump() {
-    handle_events();
+    handle_events(false);
+    last_pump_ = now();
     feed_audio();
     if (picture_due(now())) present();
 }
@@ -361,27 +383,33 @@ double SdlHost::next_wake(double t, double deadline) const {
     return wake;
 }
 
-void SdlHost::sleep_until(double t) {
+// Returns true when it read the X connection on the way (an event or the timeout woke it).
+bool SdlHost::sleep_until(double t) {
     double left = t - now();
-    if (left <= 0.0) return;
-    if (left >= 0.002) {
+    if (left <= 0.0) return false;
+    if (left >= 0.001) {
+        // Whole milliseconds, rounded up so that one sleep reaches the moment; the pacing
+        // of the game's loops schedules from deadlines, so the overshoot does not add up.
         // Wakes early on any event; the caller's loop handles it and sleeps again.
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000.0));
-    } else {
-        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000.0)));
+        return true;
     }
+    std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    return false;
 }
 
 void SdlHost::wait_until(double deadline, bool wake_on_key) {
     std::uint64_t downs = keyboard_ ? keyboard_->key_downs() : 0;
+    // A poll has usually just read the events: the first look needs no second read.
+    bool fresh = now() - last_pump_ < 0.001;
     for (;;) {
-        handle_events();
+        handle_events(fresh);
         feed_audio();
         if (wake_on_key && keyboard_ && keyboard_->key_downs() != downs) return;
         double t = now();
         if (picture_due(t)) present();
         if (t >= deadline) return;
-        sleep_until(next_wake(now(), deadline));
+        fresh = sleep_until(next_wake(now(), deadline));
     }
 }
 

@@ -26,6 +26,8 @@ class SdlHost : public Host {
         bool fullscreen = false;
         int scale = 0;  // window size scale x 640 by scale x 480; 0 picks one to fit the desktop
         bool mute = false;
+        // The accelerated renderer with vsync instead of SDL's own software renderer.
+        bool vsync = false;
         // Given every sample the run plays, on the game's thread, in order.
         std::function<void(const std::int16_t*, std::size_t)> audio_sink;
         // When set and true, the next poll or wait throws QuitRequested (a signal arrived).
@@ -42,14 +44,15 @@ class SdlHost : public Host {
     SdlHost& operator=(const SdlHost&) = delete;
 
     void attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) override;
+    void detach() override;
     double now() override;
     TimeOfDay time_of_day() override;
     void pump() override;
     void wait_until(double deadline, bool wake_on_key) override;
     int sample_rate() const override { return kSampleRate; }
 
-    // Closes the audio device; it reads the note queue, so this must come before the
-    // queue goes away.
+    // Closes the audio device, handing what it played to the audio sink. The machine's
+    // destructor does it through detach(); call it earlier to flush the sound before then.
     void stop_audio();
 
   private:
@@ -60,7 +63,7 @@ class SdlHost : public Host {
     void lose_audio();
     void close_audio_device();
     static void audio_callback(void* self, std::uint8_t* stream, int bytes);
-    void handle_events();
+    void handle_events(bool fresh);
     void handle(const SDL_Event& event);
     void key_event(const SDL_KeyboardEvent& event);
     void text_event(const char* utf8);
@@ -69,7 +72,7 @@ class SdlHost : public Host {
     bool picture_due(double t) const;
     void present();
     double next_wake(double t, double deadline) const;
-    void sleep_until(double t);
+    bool sleep_until(double t);
 
     Settings settings_;
     SDL_Window* window_ = nullptr;
@@ -81,6 +84,7 @@ class SdlHost : public Host {
     double counter_rate_ = 1.0;
     double frame_seconds_ = 1.0 / 60.0;
     double last_present_ = -1.0;
+    double last_pump_ = -1.0;  // when pump() last read the events
     std::uint64_t shown_version_ = ~std::uint64_t{0};
     bool exposed_ = true;                  // the window needs painting whatever the screen did
     int window_w_ = 640, window_h_ = 480;  // the size to restore after fullscreen

@@ -8,9 +8,6 @@
 namespace brax {
 namespace {
 
-// The wait for a key sleeps this long between polls; a key going down wakes it at once.
-constexpr double kPollSeconds = 0.02;
-
 // Rows 2 to 9, in white under the red title.
 constexpr std::array<std::string_view, 8> kStory{
     "",
@@ -54,7 +51,7 @@ void ball_picture(Machine& m) {
 }
 
 void wait_for_any_key(Machine& m) {
-    while (m.poll_key().empty()) m.idle_for_key(kPollSeconds);
+    while (m.poll_key().empty()) m.idle_for_key();
 }
 
 }  // namespace

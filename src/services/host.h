@@ -27,6 +27,8 @@ public:
     // Connects the host to the devices it drives: the picture it presents, the keyboard it
     // feeds with key events and the note queue it drains. Called once, before anything else.
     virtual void attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) = 0;
+    // Lets go of the devices before they go away: no audio callback reads them afterwards.
+    virtual void detach() = 0;
 
     // Seconds since the program started: wall time on a real host, virtual time headless.
     virtual double now() = 0;

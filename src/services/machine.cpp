@@ -25,6 +25,10 @@ Machine::Machine(Host& h, Observer* obs)
     host.attach(screen, keyboard, queue);
 }
 
+Machine::~Machine() {
+    host.detach();
+}
+
 std::string Machine::poll_key() {
     host.pump();
     std::string key = keyboard.take();

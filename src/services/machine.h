@@ -19,6 +19,7 @@ namespace brax {
 class Machine {
 public:
     explicit Machine(Host& host, Observer* observer = nullptr);
+    ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -51,8 +52,10 @@ public:
     // back from the previous deadline, so a slow frame does not stretch a whole animation.
     void pace(double seconds);
     // Lets up to `seconds` pass, returning early when a key goes down: for loops that poll
-    // for any key with nothing to do in between.
-    void idle_for_key(double seconds);
+    // for any key with nothing to do in between. The game's prompts polled with no pause;
+    // a key still wakes them at once, so the default only bounds how often they look.
+    static constexpr double kKeyPollSeconds = 0.02;
+    void idle_for_key(double seconds = kKeyPollSeconds);
 
 private:
     void queue_entry(const ToneEntry& entry);

@@ -48,11 +48,6 @@ int main(int argc, char** argv) {
     try {
         brax::SdlHost host(settings);
         brax::Machine m(host);
-        // The audio device reads the machine's note queue: stop it before the machine goes.
-        struct AudioStop {
-            brax::SdlHost& host;
-            ~AudioStop() { host.stop_audio(); }
-        } audio_stop{host};
         run_phase(m, phase);
         return 3;
     } catch (const brax::QuitRequested&) {
