@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
 if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
     # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests).
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool clang libclang-rt-14-dev
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool clang clang-format libclang-rt-14-dev
                python3)
 fi
 

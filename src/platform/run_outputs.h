@@ -38,8 +38,8 @@ class RunOutputs {
     std::vector<std::pair<std::size_t, double>> timed_screenshots() const;
     void take_screenshot(std::size_t index, const Screen& screen);
 
-    // The program has ended at `end_time`: the end screenshots, the trace's last line, the WAV lengths,
-    // then every file to its name. Warns on stderr of screenshots the run did not reach.
+    // The program has ended at `end_time`: the end screenshots, the trace's last line, the WAV
+    // lengths, then every file to its name. Warns on stderr of screenshots the run did not reach.
     void commit(const Screen& screen, double end_time);
 
   private:

@@ -21,7 +21,7 @@ struct QuitRequested {};
 // headless twin with its virtual clock. Every wait of the program goes through wait_until,
 // which pumps input, keeps the picture on the display current and sleeps; nothing spins.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Connects the host to the devices it drives: the picture it presents, the keyboard it

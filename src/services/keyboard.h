@@ -30,7 +30,7 @@ std::string function_key(int n);  // F1 to F12
 }  // namespace keys
 
 class Keyboard {
-public:
+  public:
     // Keys typed ahead beyond this are dropped, as a full keyboard buffer drops them.
     static constexpr std::size_t kCapacity = 64;
 
@@ -47,7 +47,7 @@ public:
     std::uint64_t key_downs() const { return key_downs_; }
     std::uint64_t dropped() const { return dropped_; }
 
-private:
+  private:
     std::deque<std::string> buffer_;
     std::uint64_t key_downs_ = 0;
     std::uint64_t dropped_ = 0;

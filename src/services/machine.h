@@ -17,7 +17,7 @@ namespace brax {
 // Owns the services' state for the whole run. The game's procedures take it as their
 // first argument; a test builds a fresh one over a headless host.
 class Machine {
-public:
+  public:
     explicit Machine(Host& host, Observer* observer = nullptr);
     ~Machine();
     Machine(const Machine&) = delete;
@@ -57,7 +57,7 @@ public:
     static constexpr double kKeyPollSeconds = 0.02;
     void idle_for_key(double seconds = kKeyPollSeconds);
 
-private:
+  private:
     void queue_entry(const ToneEntry& entry);
     void wait_for_room();
     void wait_until_idle();

@@ -9,7 +9,7 @@ namespace brax {
 // Every method does nothing by default; the command line's trace writer overrides them.
 // The services call the first five; the game loop and the weapons call the last three.
 class Observer {
-public:
+  public:
     virtual ~Observer() = default;
     virtual void on_mode(int /*mode*/) {}
     virtual void on_text(int /*row*/, int /*col*/, int /*colour*/, std::string_view /*text*/) {}

@@ -6,7 +6,7 @@
 namespace brax {
 
 class Random {
-public:
+  public:
     static constexpr std::uint32_t kStartSeed = 0x050000;
 
     void seed_random(float value);
@@ -14,7 +14,7 @@ public:
     std::uint32_t state() const { return seed_; }
     void set_state(std::uint32_t state) { seed_ = state & 0xFFFFFF; }
 
-private:
+  private:
     std::uint32_t seed_ = kStartSeed;
 };
 
