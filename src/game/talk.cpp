@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/random.h"
+
 namespace brax {
 namespace {
 
@@ -46,7 +48,7 @@ void talk_exchange(Machine& m) {
     if (is_cheat_word(typed_line)) m.screen.print_line("CHEATER!");
     m.screen.set_cursor(28, 1);
     m.screen.print_line(std::string(32, ' '));
-    auto reply_number = static_cast<float>(static_cast<int>(m.random_unit() * 5.0f + 1.0f));
+    auto reply_number = static_cast<float>(random_int(m.random, 5));
     m.screen.set_cursor(28, 2);
     m.screen.print_line(kReplies[static_cast<std::size_t>(reply_number) - 1]);
     m.screen.set_cursor(27, 2);
