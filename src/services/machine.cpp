@@ -17,6 +17,9 @@ constexpr double kPaceSlack = 0.05;
 // than this, since a real audio device takes tones off the queue a buffer at a time.
 constexpr double kMinRoomWait = 0.001;
 
+// A pause of 0 seconds waits for a key only; this stands for "no deadline" (about 30 years).
+constexpr double kForever = 1e9;
+
 }  // namespace
 
 Machine::Machine(Host& h, Observer* obs)
@@ -37,18 +40,7 @@ std::string Machine::poll_key() {
 }
 
 void Machine::pause_seconds(int seconds) {
-    // Keys typed before the pause began must be counted before it starts, or the first
-    // wait would deliver them and end the pause at once.
-    host.pump();
-    std::uint64_t downs = keyboard.key_downs();
-    if (seconds <= 0) {
-        while (keyboard.key_downs() == downs) host.wait_until(host.now() + 3600.0, true);
-        return;
-    }
-    double deadline = host.now() + pause_ticks(seconds) / kTicksPerSecond;
-    while (keyboard.key_downs() == downs && host.now() < deadline) {
-        host.wait_until(deadline, true);
-    }
+    idle_for_key(seconds > 0 ? pause_ticks(seconds) / kTicksPerSecond : kForever);
 }
 
 float Machine::seconds_since_midnight() {
@@ -98,6 +90,8 @@ void Machine::pace(double seconds) {
 }
 
 void Machine::idle_for_key(double seconds) {
+    // Keys typed before the wait began must be counted before it starts, or the first
+    // wait would deliver them and end it at once.
     host.pump();
     std::uint64_t downs = keyboard.key_downs();
     double deadline = host.now() + seconds;
