@@ -9,9 +9,6 @@
 namespace brax {
 namespace {
 
-// How long the editor sleeps between looks at the keyboard; a key going down wakes it sooner.
-constexpr double kKeyPollSeconds = 0.005;
-
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -180,7 +177,7 @@ std::string Machine::read_line(std::string_view prompt) {
         while (outcome != LineEditor::Outcome::done) {
             std::string k = poll_key();
             if (k.empty()) {
-                host.wait_until(host.now() + kKeyPollSeconds, true);
+                idle_for_key();  // a key going down wakes it at once
                 continue;
             }
             outcome = editor.key(k);
