@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two builds of the headless program play the scripted whole games (tests/cli/game_*.keys)
-# and must write the same bytes: trace, sound and pictures. Each game ends as the game tests
-# end it, with "n" at the replay prompt and Enter on the closing notice.
+# and must write the same bytes, with the same file modes: trace, sound and pictures. Each
+# game ends as the game tests end it, with "n" at the replay prompt and Enter on the notice.
 # Usage: same_runs.sh "PROGRAM A..." "PROGRAM B..."   each a command that takes brax3d's
 # headless options, e.g. "build/brax3d --headless" and "node build-web/brax3d-headless.js"
 set -euo pipefail
@@ -41,6 +41,11 @@ for script in "$games"/game_*.keys; do
             failed=1
         fi
     done
+    modes=$(cd "$work/$name" && stat -c '%A' a/* b/* | sort -u | xargs)
+    if [ "$(wc -w <<<"$modes")" -ne 1 ]; then
+        echo "FAIL: $name: the files' modes differ: $modes" >&2
+        failed=1
+    fi
     grep -q '"ev":"end"' "$work/$name/a/trace.jsonl" || {
         echo "FAIL: $name: the game did not reach its end" >&2
         failed=1
