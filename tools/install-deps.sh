@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev lib
 if [ "${1:-run}" = web ]; then
     # The web build: emscripten and node; zlib and libpng come as Debian source packages
     # (dpkg-dev unpacks them); the font converter is built natively against zlib1g-dev.
-    packages=(build-essential cmake zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux
+    packages=(build-essential cmake pkg-config zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux
               emscripten nodejs dpkg-dev python3)
 fi
 if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
