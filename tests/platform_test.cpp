@@ -252,9 +252,10 @@ TEST(Options, RefusesBadInput) {
 
 TEST(Options, HelpNamesEveryOption) {
     std::string help = brax::usage_text();
-    for (const char* name : {"--help", "--version", "--fullscreen", "--scale", "--mute", "--vsync",
-                             "--headless", "--keys", "--start-time", "--until", "--screenshot",
-                             "--audio-out", "--trace", "Alt+Enter", "F11"}) {
+    for (const char* name :
+         {"--help", "--version", "--fullscreen", "--scale", "--mute", "--vsync", "--headless",
+          "--keys", "--start-time", "--until", "--screenshot", "--audio-out", "--trace",
+          "Alt+Enter", "F11", "y, n", "next step or q"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
 }
