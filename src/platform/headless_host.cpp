@@ -46,6 +46,12 @@ void HeadlessHost::type_at(double time, std::string_view text) {
     for (char c : text) key_at(time, std::string(1, c), Feed::pasted);
 }
 
+void HeadlessHost::add_script(const std::vector<ScriptEvent>& events) {
+    for (const ScriptEvent& event : events) {
+        key_at(event.time, event.key, event.pasted ? Feed::pasted : Feed::typed);
+    }
+}
+
 void HeadlessHost::at_time(double time, std::function<void()> action) {
     Timer timer{to_us(time), std::move(action)};
     auto place = std::upper_bound(timers_.begin(), timers_.end(), timer.time_us,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_script.h"
 #include "services/host.h"
 
 namespace brax {
@@ -40,6 +41,8 @@ class HeadlessHost : public Host {
     // The characters of `text` go down one after another at `time`, pasted: a line longer
     // than the keyboard's buffer arrives whole as the program reads it.
     void type_at(double time, std::string_view text);
+    // The events of a key script: its keys typed, the characters of its "type" lines pasted.
+    void add_script(const std::vector<ScriptEvent>& events);
 
     // Called with the virtual time each time the clock is about to move past `time`,
     // with the devices as they stand then (for screenshots at given times).
