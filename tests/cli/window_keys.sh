@@ -32,6 +32,9 @@ def play(attempt):
     xvfb, display = own_display()
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
     env.pop("SDL_VIDEODRIVER", None)
+    # Under the sanitizers: the desktop's libraries (D-Bus, the X11 driver) keep memory until
+    # the process ends; leaks of our own are the soak's to find.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     trace = os.path.join(WORK, f"trace{attempt}.jsonl")
     xdo = lambda *args: subprocess.run(["xdotool", *args], env=env, capture_output=True,
                                        text=True).stdout.strip()
