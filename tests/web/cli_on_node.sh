@@ -34,7 +34,7 @@ chmod +x "$work/brax3d"
 failed=()
 for test in "$cli"/*.sh; do
     case $(basename "$test") in
-    window.sh | psf2cpp.sh) continue ;;
+    window*.sh | psf2cpp.sh) continue ;;
     esac
     if ! (cd "$cli" && bash "$test" "$work/brax3d") >"$work/log" 2>&1; then
         cat "$work/log" >&2
