@@ -1,6 +1,6 @@
 // Whole games played to their ends by a player that looks at where the ball and the enemy
 // stand: won, lost to each weapon, run out of time. The same games through the command
-// line: the player's keys as a key script give the binary the same trace.
+// line: the key lines of their trace, as a key script, give the binary the same trace.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -200,18 +200,31 @@ TEST_P(WholeGames, EndAsThePlayerMeantAndTheProgramEndsByItself) {
     EXPECT_EQ(p.keys_left, 0u);
 }
 
-std::string key_script(const std::vector<std::pair<double, std::string>>& presses) {
-    std::string out = "# the keys of a whole game, as the player pressed them\n";
-    for (const auto& [time, key] : presses) {
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%.6f ", time);
-        out += stamp + brax::key_name(key) + "\n";
+// The key lines of a trace as a key script: each key's time stamp and its name.
+std::string key_script(const std::string& trace) {
+    std::string out = "# the keys of a whole game, from its trace\n";
+    std::size_t at = 0;
+    while (at < trace.size()) {
+        std::size_t end = trace.find('\n', at);
+        if (end == std::string::npos) end = trace.size();
+        const std::string line = trace.substr(at, end - at);
+        at = end + 1;
+        if (line.find("\"ev\":\"key\"") == std::string::npos) continue;
+        const std::string time = line.substr(5, line.find(',') - 5);  // {"t":TIME,
+        std::string name;
+        const std::size_t key = line.find("\"key\":\"") + 7;
+        for (std::size_t i = key; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\') ++i;  // \" and \\, the only escapes of a key's name
+            name += line[i];
+        }
+        out += time + " " + name + "\n";
     }
     return out;
 }
 
-// The binary, given the player's keys, plays the same session: the same trace, byte for byte.
-TEST_P(WholeGames, TheCommandLinePlaysThemFromTheirKeys) {
+// The key lines of a game's trace are a key script: given it, the binary plays the same
+// session and writes the same trace, byte for byte.
+TEST_P(WholeGames, TheCommandLineReplaysThemFromTheKeysOfTheirTrace) {
     const WholeGame& game = GetParam();
     const Played p = play(game);
     char dir_template[] = "/tmp/brax-whole-game-XXXXXX";
@@ -220,7 +233,8 @@ TEST_P(WholeGames, TheCommandLinePlaysThemFromTheirKeys) {
     const std::string keys = std::string(dir) + "/game.keys";
     const std::string trace = std::string(dir) + "/trace.jsonl";
     const std::string errors = std::string(dir) + "/stderr";
-    brax::test::write_text_file(keys, key_script(p.presses));
+    const std::string script = key_script(p.trace);
+    brax::test::write_text_file(keys, script);
     char start[16];
     std::snprintf(start, sizeof start, "%02d:%02d:%02d.%02d", game.start.hours, game.start.minutes,
                   game.start.seconds, game.start.hundredths);
@@ -237,6 +251,9 @@ TEST_P(WholeGames, TheCommandLinePlaysThemFromTheirKeys) {
         ++lines;
     }
     EXPECT_EQ(lines, passes) << "the binary's trace shows another game";
+    std::size_t key_lines = 0;
+    for (char c : script) key_lines += c == '\n';
+    EXPECT_EQ(key_lines - 1, p.presses.size()) << "every key the player pressed was read";
     EXPECT_EQ(brax::test::golden_diff(p.trace, from_binary, "in this process", "brax3d"), "");
     for (const std::string& file : {keys, trace, errors}) std::remove(file.c_str());
     rmdir(dir);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/key_script.h"
+
 namespace brax {
 
 std::string json_string(std::string_view bytes) {
@@ -59,8 +61,9 @@ void TraceWriter::on_scroll() {
     line("scroll");
 }
 
+// Keys by their key-script names, so the key lines of a trace replay as a key script.
 void TraceWriter::on_key(std::string_view key) {
-    line("key", "\"key\":" + json_string(key));
+    line("key", "\"key\":" + json_string(key_name(key)));
 }
 
 void TraceWriter::on_tone(int freq, int units) {
