@@ -193,7 +193,7 @@ std::string record_session(const SessionPlay& play, const Tamper& tamper,
     GoldenRecorder own;
     GoldenRecorder& rec = recorder ? *recorder : own;
     HeadlessHost host(play.options);
-    for (const ScriptEvent& event : play.keys) host.key_at(event.time, event.key);
+    host.add_script(play.keys);
     std::unique_ptr<Observer> player = play.player ? play.player(host) : nullptr;
     Tee observers{&rec};
     if (player) observers.add(player.get());
