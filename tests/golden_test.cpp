@@ -33,11 +33,14 @@ void PrintTo(const Session& session, std::ostream* os) {
 }
 
 // The opening, the story screen, a game quit at once and the closing notice, by a script
-// with seconds to spare at every step; then the whole games, by the player.
+// with time to spare at every step: the story screen is up by 10.1 s, Q goes down during
+// the greeting's pause of almost a second from 12 s, so the game ends in its first pass
+// with no idle turns of the enemy, whose number would follow the pace of the polls. Then
+// the whole games, by the player.
 std::vector<Session> sessions() {
     std::vector<Session> out{
         {"opening", "the opening, the story screen, a game quit at once, the closing notice",
-         "12 Space\n16 q\n20 n\n21 Enter\n"},
+         "12 Space\n12.5 q\n20 n\n21 Enter\n"},
     };
     for (const brax::test::WholeGame& game : brax::test::whole_games()) {
         if (game.golden) out.push_back({game.name, game.what, "", &game});
