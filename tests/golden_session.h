@@ -25,15 +25,18 @@ std::uint64_t picture_hash(const Screen& screen);
 
 // Writes a run down as it goes. Each notice of the screen (a mode, a text, a scroll), each
 // key read and the end are checkpoints; a checkpoint's block shows the screen as it stands
-// when the program next waits or reports something, so it holds what the notice led to:
+// when the program next asks the time, waits or reports something, so it holds what the
+// notice led to:
 //
-//   key "d"                        the checkpoint
+//   key d                          the checkpoint (keys by their key-script names)
 //     screen 12 0123456789abcdef   the mode and the picture's hash, when it changed
 //     11|   149                    the rows of the text grid that changed, as text
-//   pictures 3 fedcba9876543210    the pictures shown at waits between two checkpoints
-//   tone 523 9                     every tone queued, where it was queued
+//   pictures 3 fedcba9876543210    how many pictures were seen between two checkpoints
+//                                  (each one different from the one before) and their digest
+//   tone 523 9                     every tone queued (frequency, length), where it was queued
 //
 // A text that changes no row of the grid is no checkpoint: what it drew counts as a picture.
+// No line holds a time, so a change of pace alone leaves the record as it was.
 class GoldenRecorder : public Observer {
   public:
     void watch(const Screen& screen) { screen_ = &screen; }
