@@ -12,9 +12,10 @@ if [ "${1:-run}" = web ]; then
               emscripten nodejs dpkg-dev python3)
 fi
 if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
-    # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests).
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool clang clang-format libclang-rt-14-dev
-               python3)
+    # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests); evilwm: a
+    # window manager there, for the window's fullscreen (tests/cli/window_size.sh).
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool evilwm clang clang-format
+               libclang-rt-14-dev python3)
 fi
 
 missing=()

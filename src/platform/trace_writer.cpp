@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/float_text.h"
+#include "platform/key_script.h"
 
 namespace brax {
 
@@ -57,8 +58,9 @@ void TraceWriter::on_scroll() {
     line("scroll");
 }
 
+// Keys by their key-script names, so the key lines of a trace replay as a key script.
 void TraceWriter::on_key(std::string_view key) {
-    line("key", "\"key\":" + json_string(key));
+    line("key", "\"key\":" + json_string(key_name(key)));
 }
 
 void TraceWriter::on_tone(int freq, int units) {
