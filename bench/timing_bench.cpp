@@ -78,7 +78,7 @@ std::vector<TurnWatch::Turn> idle_turns(brax::Host& host, int turns) {
     m.screen.set_mode(12);
     m.seed_random(1234.5f);
     float ball_x = 548, ball_y = 15, enemy_y = 432, enemy_x = 15, game_over = 0;
-    brax::player_turn(m, ball_x, ball_y, enemy_y, enemy_x, game_over);
+    brax::player_turn(m, brax::no_game_events(), ball_x, ball_y, enemy_y, enemy_x, game_over);
     return watch.turns;
 }
 

@@ -21,7 +21,7 @@ int enemy_turns(std::uint32_t before, const Machine& m) {
 }
 
 void run_turn(Play& p) {
-    player_turn(p.m, p.s.ball_x, p.s.ball_y, p.s.enemy_y, p.s.enemy_x, p.s.game_over);
+    player_turn(p.m, p.obs, p.s.ball_x, p.s.ball_y, p.s.enemy_y, p.s.enemy_x, p.s.game_over);
 }
 
 struct StepCase {

@@ -1,4 +1,4 @@
-// The room's blocks: where a seed puts them, what is drawn, what the observer hears.
+// The room's blocks: where a seed puts them and what is drawn.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,14 +24,11 @@ TEST(PlaceObstacles, NoonSeedGivesTheCornersOfTheGenerator) {
         float y = r.random_unit() * 415.0f + 5.0f;
         EXPECT_EQ(p.s.obstacles[k].x, x) << "block " << k + 1;
         EXPECT_EQ(p.s.obstacles[k].y, y) << "block " << k + 1;
-        EXPECT_EQ(p.obs.corners[k][0], x);
-        EXPECT_EQ(p.obs.corners[k][1], y);
     }
     // The first draw after this seed is 0.5505335: block 1 starts near x = 316.05.
     EXPECT_NEAR(p.s.obstacles[0].x, 316.05f, 0.01f);
     // Exactly twenty draws, x before y.
     EXPECT_EQ(p.m.random.state(), r.state());
-    EXPECT_EQ(p.obs.obstacle_calls, 1);
 }
 
 TEST(PlaceObstacles, EachBlockIsRedFromItsRoundedCornerToSixByThirteen) {

@@ -61,18 +61,20 @@ void keep_in_room(float& enemy_y, float& enemy_x) {
 }
 
 // The rocket draw comes first, and the bomb draw follows whatever the rocket did.
-void use_weapons(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                 float& game_over) {
-    if (random_int(m.random, 9) == 1) fire_rocket(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
+void use_weapons(Machine& m, GameEvents& events, float& enemy_y, float& enemy_x, float& ball_x,
+                 float& ball_y, float& game_over) {
+    if (random_int(m.random, 9) == 1) {
+        fire_rocket(m, events, enemy_y, enemy_x, ball_x, ball_y, game_over);
+    }
     if (random_int(m.random, 9) == 5) {
-        throw_pipe_bomb(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
+        throw_pipe_bomb(m, events, enemy_y, enemy_x, ball_x, ball_y, game_over);
     }
 }
 
 }  // namespace
 
-void enemy_turn(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                float& game_over) {
+void enemy_turn(Machine& m, GameEvents& events, float& enemy_y, float& enemy_x, float& ball_x,
+                float& ball_y, float& game_over) {
     erase_blast(m, enemy_y, enemy_x);
     BlockBuffer sprite_buffer;
     build_picture(m, sprite_buffer);
@@ -81,7 +83,7 @@ void enemy_turn(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float
     step_enemy(enemy_y, enemy_x, d);
     keep_in_room(enemy_y, enemy_x);
     m.screen.paste_block(enemy_x, enemy_y, sprite_buffer, Combine::overwrite);
-    use_weapons(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
+    use_weapons(m, events, enemy_y, enemy_x, ball_x, ball_y, game_over);
     m.pace(20000 * kCountSeconds);
     sprite_buffer = {};  // released at the end of every turn; no picture outlives it
 }

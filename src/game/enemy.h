@@ -1,6 +1,7 @@
 // The enemy's turn: its picture, its random walk and its weapons.
 #pragma once
 
+#include "game/game_events.h"
 #include "services/machine.h"
 
 namespace brax {
@@ -10,12 +11,12 @@ namespace brax {
 // real time, so a turn takes about 0.1 s and a rocket step 4 ms.
 inline constexpr double kCountSeconds = 0.000005;
 
-void enemy_turn(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                float& game_over);
-void fire_rocket(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                 float& game_over);
-void throw_pipe_bomb(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                     float& game_over);
+void enemy_turn(Machine& m, GameEvents& events, float& enemy_y, float& enemy_x, float& ball_x,
+                float& ball_y, float& game_over);
+void fire_rocket(Machine& m, GameEvents& events, float& enemy_y, float& enemy_x, float& ball_x,
+                 float& ball_y, float& game_over);
+void throw_pipe_bomb(Machine& m, GameEvents& events, float& enemy_y, float& enemy_x, float& ball_x,
+                     float& ball_y, float& game_over);
 void kill_ball(Machine& m, float& ball_x, float& ball_y, float& game_over);
 
 }  // namespace brax

@@ -89,7 +89,7 @@ void time_out(Machine& m, float& game_over) {
     m.screen.set_text_color(15);
 }
 
-void game_loop(Machine& m, GameState& s) {
+void game_loop(Machine& m, GameEvents& events, GameState& s) {
     int pass = 0;
     do {
         ++pass;
@@ -97,8 +97,8 @@ void game_loop(Machine& m, GameState& s) {
         draw_ball(m, s.ball_x, s.ball_y);
         m.screen.fill_box(s.enemy_x - 3.0f, s.enemy_y - 5.0f, s.enemy_x + 20.0f, s.enemy_y + 23.0f,
                           0);
-        enemy_turn(m, s.enemy_y, s.enemy_x, s.ball_x, s.ball_y, s.game_over);
-        player_turn(m, s.ball_x, s.ball_y, s.enemy_y, s.enemy_x, s.game_over);
+        enemy_turn(m, events, s.enemy_y, s.enemy_x, s.ball_x, s.ball_y, s.game_over);
+        player_turn(m, events, s.ball_x, s.ball_y, s.enemy_y, s.enemy_x, s.game_over);
         check_catch(m, s.enemy_y, s.enemy_x, s.ball_x, s.ball_y, s.game_over);
         for (const Obstacle& o : s.obstacles) {
             if (in_zone(o, s.ball_x, s.ball_y)) wall_hit(m, s.time_left);
@@ -106,8 +106,7 @@ void game_loop(Machine& m, GameState& s) {
         show_time(m, s.time_left);
         s.time_left -= 1.0f;
         if (s.time_left < 1.0f) time_out(m, s.game_over);
-        m.observer.on_pass(
-            {pass, s.ball_x, s.ball_y, s.enemy_x, s.enemy_y, s.time_left, s.game_over});
+        events.on_pass(pass, s);
     } while (s.game_over != 1.0f);
 }
 

@@ -53,8 +53,8 @@ bool step_ball(Machine& m, const std::string& key, float& ball_x, float& ball_y)
 
 }  // namespace
 
-void player_turn(Machine& m, float& ball_x, float& ball_y, float& enemy_y, float& enemy_x,
-                 float& game_over) {
+void player_turn(Machine& m, GameEvents& events, float& ball_x, float& ball_y, float& enemy_y,
+                 float& enemy_x, float& game_over) {
     float idle_polls = 0.0f;
     float moved = 0.0f;
     for (;;) {
@@ -73,7 +73,7 @@ void player_turn(Machine& m, float& ball_x, float& ball_y, float& enemy_y, float
         idle_polls += 1.0f;
         if (idle_polls > kPollsPerExtraTurn) {
             m.screen.fill_box(enemy_x - 3.0f, enemy_y - 5.0f, enemy_x + 20.0f, enemy_y + 23.0f, 0);
-            enemy_turn(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
+            enemy_turn(m, events, enemy_y, enemy_x, ball_x, ball_y, game_over);
             idle_polls = 0.0f;
         }
         if (moved == 1.0f) break;

@@ -74,14 +74,15 @@ void greet(Machine& m, float& greeting) {
     m.pause_seconds(1);
 }
 
-void play_one_game(Machine& m, GameState& s) {
+void play_one_game(Machine& m, GameEvents& events, GameState& s) {
     m.seed_random(m.seconds_since_midnight());
     s.game_over = 0;
     run_opening(m, s.ball_x, s.ball_y, s.enemy_y, s.enemy_x);
     place_obstacles(m, s.obstacles);
+    events.on_obstacles(s);
     side_panel(m, s.time_left);
     greet(m, s.greeting);
-    game_loop(m, s);
+    game_loop(m, events, s);
 }
 
 // Only a lower-case "y" or "n" answers; every other key is read and dropped unseen.
@@ -110,10 +111,10 @@ void wait_for_any_key(Machine& m) {
 
 }  // namespace
 
-void main(Machine& m) {
+void main(Machine& m, GameEvents& events) {
     GameState s;
     do {
-        play_one_game(m, s);
+        play_one_game(m, events, s);
     } while (wants_another_game(m));
     closing_notice(m);
     wait_for_any_key(m);

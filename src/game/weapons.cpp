@@ -23,8 +23,8 @@ void say(Machine& m, std::string_view line) {
 
 }  // namespace
 
-void fire_rocket(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                 float& game_over) {
+void fire_rocket(Machine& m, GameEvents& events, float& enemy_y, float& enemy_x, float& ball_x,
+                 float& ball_y, float& game_over) {
     // The rocket leaves along the launcher's top row, from just right of its base.
     float rocket_row = enemy_y + 7.0f;
     float rocket_base = enemy_x + 9.0f;
@@ -46,11 +46,11 @@ void fire_rocket(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, floa
     // One pixel wider than the rocket at each end; after a hit the rocket stays in view
     // while the enemy gloats.
     m.screen.draw_line(rocket_base, rocket_row, rocket_tip, rocket_row, 0);
-    m.observer.on_weapon("rocket", hit);
+    events.on_weapon(Weapon::rocket, hit);
 }
 
-void throw_pipe_bomb(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                     float& game_over) {
+void throw_pipe_bomb(Machine& m, GameEvents& events, float& enemy_y, float& enemy_x, float& ball_x,
+                     float& ball_y, float& game_over) {
     m.screen.fill_box(enemy_x - 3.0f, enemy_y - 20.0f, enemy_x, enemy_y - 12.0f, 7);
     hold_bomb(m, 300);
     m.screen.fill_box(enemy_x - 3.0f, enemy_y - 20.0f, enemy_x, enemy_y - 12.0f, 0);
@@ -69,7 +69,7 @@ void throw_pipe_bomb(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, 
         m.pause_seconds(1);
         kill_ball(m, ball_x, ball_y, game_over);
     }
-    m.observer.on_weapon("bomb", hit);
+    events.on_weapon(Weapon::bomb, hit);
 }
 
 void kill_ball(Machine& m, float& ball_x, float& ball_y, float& game_over) {

@@ -20,7 +20,7 @@ RunOutputs::RunOutputs(const Options& options) {
     }
 }
 
-Observer* RunOutputs::trace(std::function<double()> clock) {
+TraceWriter* RunOutputs::trace(std::function<double()> clock) {
     if (!trace_file_) return nullptr;
     trace_ = std::make_unique<TraceWriter>(trace_file_->stream(), std::move(clock));
     return trace_.get();
