@@ -337,9 +337,9 @@ TEST(Greeting, FollowsTheSeedTakenFromTheTimeOfDay) {
         // The same draws on a machine of its own: the seed, the obstacles, the greeting.
         brax::HeadlessHost other_host;
         brax::Machine other(other_host);
-        other.seed_random(brax::seconds_since_midnight(start));
+        other.random.seed_random(brax::seconds_since_midnight(start));
         std::array<brax::Obstacle, 10> obstacles{};
-        brax::place_obstacles(other, obstacles);
+        brax::place_obstacles(other.screen, other.random, obstacles);
         const int expected = brax::random_int(other.random, 4);
         EXPECT_EQ(greeting, kGreetings[static_cast<std::size_t>(expected - 1)])
             << start.hours << ":" << start.minutes << ":" << start.seconds << "."

@@ -193,7 +193,7 @@ TEST(TimeOut, CirclesFadeAndMessageInOrderAndPace) {
         fade_grey = p.m.screen.palette()[11];
     });
     float game_over = 0;
-    time_out(p.m, game_over);
+    time_out(p.m.screen, p.m.clock, game_over);
     EXPECT_EQ(circle_pixel, 4);
     EXPECT_EQ(not_yet, 2);
     EXPECT_EQ(fade_mode, 13);

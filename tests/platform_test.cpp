@@ -421,7 +421,7 @@ TEST_F(HeadlessOutputs, ScreenshotsShowThePictureAtTheirTime) {
     }
     m.screen.set_mode(13);
     m.screen.fill_box(0, 0, 319, 199, 4);
-    m.pause_seconds(2);                       // the screenshot at 1 s sees red
+    m.clock.pause_seconds(2);                 // the screenshot at 1 s sees red
     m.screen.set_palette_entry(4, 63 * 256);  // red becomes green without a redraw
     testing::internal::CaptureStderr();
     outputs.commit(m.screen, host.now());
@@ -447,8 +447,8 @@ TEST(HeadlessSound, SinkGetsEverySampleTheQueuePlayed) {
     };
     brax::HeadlessHost host(options);
     brax::Machine m(host);
-    m.play_tune("MBT120O2CDE");
-    m.pause_seconds(3);
+    m.speaker.play_tune("MBT120O2CDE");
+    m.clock.pause_seconds(3);
     EXPECT_EQ(sunk, host.audio());
     // 3 s of pause at 18.2 ticks a second, rendered at 44100 samples a second.
     EXPECT_EQ(sunk.size(), static_cast<std::size_t>(host.now() * 44100));
@@ -461,10 +461,10 @@ TEST(HeadlessQuit, ASignalEndsTheNextWait) {
     options.quit = &quit;
     brax::HeadlessHost host(options);
     brax::Machine m(host);
-    m.pause_seconds(1);
+    m.clock.pause_seconds(1);
     quit = true;
-    EXPECT_THROW(m.pause_seconds(1), brax::QuitRequested);
-    EXPECT_THROW(m.poll_key(), brax::QuitRequested);
+    EXPECT_THROW(m.clock.pause_seconds(1), brax::QuitRequested);
+    EXPECT_THROW(m.keyboard.poll_key(), brax::QuitRequested);
 }
 
 }  // namespace

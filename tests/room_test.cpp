@@ -13,9 +13,10 @@ using test::Play;
 
 TEST(PlaceObstacles, NoonSeedGivesTheCornersOfTheGenerator) {
     Play p;
-    p.m.seed_random(p.m.seconds_since_midnight());  // the virtual clock starts at 12:00:00.00
+    p.m.random.seed_random(
+        p.m.clock.seconds_since_midnight());  // the virtual clock starts at 12:00:00.00
     ASSERT_EQ(p.m.random.state(), 0x58E500u);
-    place_obstacles(p.m, p.s.obstacles);
+    place_obstacles(p.m.screen, p.m.random, p.s.obstacles);
 
     Random r;
     r.set_state(0x58E500);
@@ -34,7 +35,7 @@ TEST(PlaceObstacles, NoonSeedGivesTheCornersOfTheGenerator) {
 TEST(PlaceObstacles, EachBlockIsRedFromItsRoundedCornerToSixByThirteen) {
     Play p;
     p.m.random.set_state(0x123456);
-    place_obstacles(p.m, p.s.obstacles);
+    place_obstacles(p.m.screen, p.m.random, p.s.obstacles);
     for (const Obstacle& o : p.s.obstacles) {
         int x = static_cast<int>(std::nearbyint(o.x));
         int y = static_cast<int>(std::nearbyint(o.y));

@@ -91,7 +91,8 @@ TEST_F(SdlHostTest, KeysAndTextBecomePollStringsOnce) {
         if (c.text) push_text(c.text);
         host.pump();
         std::vector<std::string> got;
-        for (std::string k = m.poll_key(); !k.empty(); k = m.poll_key()) got.push_back(k);
+        for (std::string k = m.keyboard.poll_key(); !k.empty(); k = m.keyboard.poll_key())
+            got.push_back(k);
         EXPECT_EQ(got, c.keys);
         EXPECT_EQ(m.keyboard.key_downs() - before, static_cast<std::uint64_t>(c.downs));
     }
@@ -109,24 +110,24 @@ TEST_F(SdlHostTest, AKeyEndsAWaitAndQuitEndsAny) {
     double start = host.now();
     host.wait_until(start + 30.0, true);
     EXPECT_LT(host.now() - start, 15.0);  // the key, not the deadline, ended it
-    EXPECT_EQ(m.poll_key(), "x");
+    EXPECT_EQ(m.keyboard.poll_key(), "x");
 
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
     EXPECT_THROW(host.wait_until(host.now() + 30.0, false), brax::QuitRequested);
     quit = true;
-    EXPECT_THROW(m.pause_seconds(5), brax::QuitRequested);
+    EXPECT_THROW(m.clock.pause_seconds(5), brax::QuitRequested);
     host.stop_audio();
 }
 
 void queue_drains_in_real_time() {
     brax::SdlHost host({});
     brax::Machine m(host);
-    m.play_tune("MBT240O2CDEF");  // about half a second of notes
-    EXPECT_FALSE(m.queue.idle());
-    m.pace(1.5);
-    EXPECT_TRUE(m.queue.idle());
+    m.speaker.play_tune("MBT240O2CDEF");  // about half a second of notes
+    EXPECT_FALSE(m.speaker.queue().idle());
+    m.clock.pace(1.5);
+    EXPECT_TRUE(m.speaker.queue().idle());
     host.stop_audio();
 }
 

@@ -8,7 +8,7 @@
 namespace brax {
 
 void game_loop(Machine& m, GameEvents& events, GameState& s);
-void wall_hit(Machine& m, float& time_left);
-void time_out(Machine& m, float& game_over);
+void wall_hit(Screen& screen, Clock& clock, float& time_left);
+void time_out(Screen& screen, Clock& clock, float& game_over);
 
 }  // namespace brax

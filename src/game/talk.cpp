@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "services/random.h"
+#include "services/read_line.h"
 
 namespace brax {
 namespace {
@@ -28,18 +29,18 @@ bool is_cheat_word(std::string_view line) {
     return false;
 }
 
-void blank_vareza_line(Machine& m) {
-    m.screen.set_cursor(28, 40);
-    m.screen.print_line(std::string(35, ' '));
+void blank_vareza_line(Screen& screen) {
+    screen.set_cursor(28, 40);
+    screen.print_line(std::string(35, ' '));
 }
 
 }  // namespace
 
 void talk_exchange(Machine& m) {
-    blank_vareza_line(m);
+    blank_vareza_line(m.screen);
     m.screen.set_cursor(28, 40);
-    std::string typed_line = m.read_line("Vareza:");
-    blank_vareza_line(m);
+    std::string typed_line = read_line(m.screen, m.keyboard, m.clock, m.speaker, "Vareza:");
+    blank_vareza_line(m.screen);
     m.screen.set_cursor(28, 40);
     m.screen.print_text("Vareza: ");
     m.screen.print_line(typed_line);
