@@ -2,8 +2,8 @@
 #include "game/player.h"
 
 #include <cmath>
-#include <string>
-#include <string_view>
+
+#include "game/layout.h"
 
 namespace brax {
 namespace {
@@ -11,11 +11,6 @@ namespace {
 // The enemy's position is the top-left corner of its picture, so the ball must come
 // closer from the right and from below than from the left and from above.
 constexpr float kCatchDistance = 20.0f;
-
-void say(Screen& screen, std::string_view line) {
-    screen.set_cursor(28, 40);
-    screen.print_line(line);
-}
 
 }  // namespace
 
@@ -29,12 +24,12 @@ void check_catch(Screen& screen, Clock& clock, float& enemy_y, float& enemy_x, f
     screen.draw_circle(enemy_x, enemy_y, 20.0f, 4);
     screen.flood_fill(enemy_x, enemy_y, 4, 4);
     clock.pause_seconds(1);
-    say(screen, "Vareza: Got you! HA HA, Wasted!");
+    write_at(screen, kVarezaLine, "Vareza: Got you! HA HA, Wasted!");
     clock.pause_seconds(1);
-    say(screen, std::string(33, ' '));
-    say(screen, "Vareza: Brax Volto = ______ ");
+    write_blank(screen, kCatchLineBlank);
+    write_at(screen, kVarezaLine, "Vareza: Brax Volto = ______ ");
     clock.pause_seconds(1);
-    say(screen, "Vareza: Yeah!!! Vareza Rulez.");
+    write_at(screen, kVarezaLine, "Vareza: Yeah!!! Vareza Rulez.");
     game_over = 1.0f;
 }
 

@@ -2,9 +2,9 @@
 #include "game/game_loop.h"
 
 #include <cstdint>
-#include <string>
 
 #include "game/enemy.h"
+#include "game/layout.h"
 #include "game/player.h"
 
 namespace brax {
@@ -18,19 +18,9 @@ constexpr double kCircleCountSeconds = 0.0001;
 constexpr double kFadeStepSeconds = 0.016;
 
 void blank_message_areas(Screen& screen) {
-    screen.set_cursor(28, 2);
-    screen.print_line(std::string(33, ' '));
-    screen.set_cursor(27, 1);
-    screen.print_line(std::string(12, ' '));
-    screen.set_cursor(28, 40);
-    screen.print_line(std::string(34, ' '));
-}
-
-void draw_ball(Screen& screen, float ball_x, float ball_y) {
-    screen.draw_circle(ball_x, ball_y, 10.0f, 1);
-    // The eyes in the drawing colour, which is white throughout play.
-    screen.plot(ball_x + 3.0f, ball_y - 2.0f);
-    screen.plot(ball_x + 5.0f, ball_y - 2.0f);
+    write_blank(screen, kBraxLineBlank);
+    write_blank(screen, kBraxNameBlank);
+    write_blank(screen, kVarezaLineBlank);
 }
 
 // The zone is open on every side: a ball centre on its edge does not touch the block.
@@ -40,9 +30,8 @@ bool in_zone(const Obstacle& o, float ball_x, float ball_y) {
 }
 
 void show_time(Screen& screen, float time_left) {
-    screen.set_cursor(10, 72);
-    screen.print_line("Time:");
-    screen.set_cursor(11, 72);
+    write_at(screen, kTimeLabel, "Time:");
+    move_to(screen, kTimeCount);
     screen.print_number(time_left);
 }
 
@@ -66,13 +55,11 @@ void fade_to_black(Screen& screen, Clock& clock) {
 }  // namespace
 
 void wall_hit(Screen& screen, Clock& clock, float& time_left) {
-    screen.set_cursor(8, 72);
     screen.set_text_color(14);
-    screen.print_line("WALL!");
+    write_at(screen, kWallNotice, "WALL!");
     screen.set_text_color(15);
     clock.pause_seconds(1);
-    screen.set_cursor(8, 72);
-    screen.print_line("     ");
+    write_blank(screen, kWallNoticeBlank);
     time_left -= 5.0f;
 }
 
@@ -81,9 +68,8 @@ void time_out(Screen& screen, Clock& clock, float& game_over) {
     screen.set_mode(13);
     fade_to_black(screen, clock);
     screen.set_mode(12);
-    screen.set_cursor(12, 15);
     screen.set_text_color(14);
-    screen.print_line("You ran out of time and the space station blew up...");
+    write_at(screen, kTimeOutNotice, "You ran out of time and the space station blew up...");
     clock.pause_seconds(2);
     game_over = 1.0f;
     screen.set_text_color(15);
@@ -94,9 +80,8 @@ void game_loop(Machine& m, GameEvents& events, GameState& s) {
     do {
         ++pass;
         blank_message_areas(m.screen);
-        draw_ball(m.screen, s.ball_x, s.ball_y);
-        m.screen.fill_box(s.enemy_x - 3.0f, s.enemy_y - 5.0f, s.enemy_x + 20.0f, s.enemy_y + 23.0f,
-                          0);
+        draw_ball(m.screen, s.ball_x, s.ball_y, kBallColour);
+        clear_enemy(m.screen, s.enemy_y, s.enemy_x);
         enemy_turn(m.screen, m.clock, m.random, events, s.enemy_y, s.enemy_x, s.ball_x, s.ball_y,
                    s.game_over);
         player_turn(m, events, s.ball_x, s.ball_y, s.enemy_y, s.enemy_x, s.game_over);

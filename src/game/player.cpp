@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/enemy.h"
+#include "game/layout.h"
 #include "game/talk.h"
 
 namespace brax {
@@ -14,13 +15,6 @@ namespace {
 constexpr double kPollSeconds = 0.005;
 // The enemy takes an extra turn on the 101st poll of an idle count.
 constexpr float kPollsPerExtraTurn = 100.0f;
-
-// Undoes the game loop's drawing of the ball: its outline and its two eyes.
-void erase_ball(Screen& screen, float ball_x, float ball_y) {
-    screen.draw_circle(ball_x, ball_y, 10.0f, 0);
-    screen.plot(ball_x + 3.0f, ball_y - 2.0f, 0);
-    screen.plot(ball_x + 5.0f, ball_y - 2.0f, 0);
-}
 
 // The limits are not symmetric: the right and bottom tests set 548 and 435, one below the
 // value they test for, so a ball on the 545 column steps right to 548.
@@ -45,7 +39,7 @@ bool step_ball(Screen& screen, const std::string& key, float& ball_x, float& bal
     } else {
         return false;
     }
-    erase_ball(screen, ball_x, ball_y);
+    draw_ball(screen, ball_x, ball_y, 0);
     ball_x += dx;
     ball_y += dy;
     return true;
@@ -72,7 +66,7 @@ void player_turn(Machine& m, GameEvents& events, float& ball_x, float& ball_y, f
         keep_in_room(ball_x, ball_y);
         idle_polls += 1.0f;
         if (idle_polls > kPollsPerExtraTurn) {
-            m.screen.fill_box(enemy_x - 3.0f, enemy_y - 5.0f, enemy_x + 20.0f, enemy_y + 23.0f, 0);
+            clear_enemy(m.screen, enemy_y, enemy_x);
             enemy_turn(m.screen, m.clock, m.random, events, enemy_y, enemy_x, ball_x, ball_y,
                        game_over);
             idle_polls = 0.0f;

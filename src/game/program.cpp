@@ -7,6 +7,7 @@
 
 #include "game/game_loop.h"
 #include "game/game_state.h"
+#include "game/layout.h"
 #include "game/room.h"
 #include "presentation/opening.h"
 
@@ -54,23 +55,21 @@ constexpr std::array<NoticeRow, 22> kClosingNotice{{
     {kSameColour, "         Coming soon:  Vorn Alpha v0.1"},
 }};
 
-void write_at(Screen& screen, int row, int col, std::string_view text) {
-    screen.set_cursor(row, col);
-    screen.print_line(text);
-}
+// The replay prompt, on a screen of its own.
+constexpr Place kReplyPrompt{14, 20};
 
 // time_left is set between the panel's lines, as the game did.
 void side_panel(Screen& screen, float& time_left) {
-    write_at(screen, 17, 73, "Press");
-    write_at(screen, 18, 72, "T to talk");
-    write_at(screen, 19, 73, "to Brax!");
+    write_at(screen, kPressHint, "Press");
+    write_at(screen, kTalkHint, "T to talk");
+    write_at(screen, kBraxHint, "to Brax!");
     time_left = 150;
-    write_at(screen, 13, 72, "Q - Quit");
+    write_at(screen, kQuitHint, "Q - Quit");
 }
 
 void greet(Screen& screen, Clock& clock, Random& random, float& greeting) {
     greeting = static_cast<float>(random_int(random, 4));
-    write_at(screen, 28, 2, kGreetings[static_cast<std::size_t>(greeting) - 1]);
+    write_at(screen, kBraxLine, kGreetings[static_cast<std::size_t>(greeting) - 1]);
     clock.pause_seconds(1);
 }
 
@@ -88,7 +87,7 @@ void play_one_game(Machine& m, GameEvents& events, GameState& s) {
 // Only a lower-case "y" or "n" answers; every other key is read and dropped unseen.
 bool wants_another_game(Screen& screen, Keyboard& keyboard, Clock& clock) {
     screen.clear_screen();
-    write_at(screen, 14, 20, "Do you want to play Brax Volto 3D again?");
+    write_at(screen, kReplyPrompt, "Do you want to play Brax Volto 3D again?");
     std::string answer;
     while (answer != "y" && answer != "n") {
         answer = keyboard.poll_key();

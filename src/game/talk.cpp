@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/layout.h"
 #include "services/random.h"
 #include "services/read_line.h"
 
@@ -29,31 +30,23 @@ bool is_cheat_word(std::string_view line) {
     return false;
 }
 
-void blank_vareza_line(Screen& screen) {
-    screen.set_cursor(28, 40);
-    screen.print_line(std::string(35, ' '));
-}
-
 }  // namespace
 
 void talk_exchange(Machine& m) {
-    blank_vareza_line(m.screen);
-    m.screen.set_cursor(28, 40);
+    write_blank(m.screen, kTypedLineBlank);
+    move_to(m.screen, kVarezaLine);
     std::string typed_line = read_line(m.screen, m.keyboard, m.clock, m.speaker, "Vareza:");
-    blank_vareza_line(m.screen);
-    m.screen.set_cursor(28, 40);
+    write_blank(m.screen, kTypedLineBlank);
+    move_to(m.screen, kVarezaLine);
     m.screen.print_text("Vareza: ");
     m.screen.print_line(typed_line);
     // Printed at the cursor below the echo: its line end on the last row scrolls the text
     // area up, and the blank below wipes it straight away.
     if (is_cheat_word(typed_line)) m.screen.print_line("CHEATER!");
-    m.screen.set_cursor(28, 1);
-    m.screen.print_line(std::string(32, ' '));
+    write_blank(m.screen, kReplyBlank);
     auto reply_number = static_cast<float>(random_int(m.random, 5));
-    m.screen.set_cursor(28, 2);
-    m.screen.print_line(kReplies[static_cast<std::size_t>(reply_number) - 1]);
-    m.screen.set_cursor(27, 2);
-    m.screen.print_line("Brax Volto:");
+    write_at(m.screen, kBraxLine, kReplies[static_cast<std::size_t>(reply_number) - 1]);
+    write_at(m.screen, kBraxName, "Brax Volto:");
 }
 
 }  // namespace brax

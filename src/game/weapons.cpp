@@ -1,9 +1,9 @@
 // The enemy's weapons: the rocket to the right, the pipe bomb over its head, and the kill.
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "game/enemy.h"
+#include "game/layout.h"
 
 namespace brax {
 namespace {
@@ -14,11 +14,6 @@ constexpr double kBombFrameFloorSeconds = 1.0 / 60.0;
 
 void hold_bomb(Clock& clock, int counts) {
     clock.pace(std::max(counts * kCountSeconds, kBombFrameFloorSeconds));
-}
-
-void say(Screen& screen, std::string_view line) {
-    screen.set_cursor(28, 2);
-    screen.print_line(line);
 }
 
 }  // namespace
@@ -75,10 +70,10 @@ void throw_pipe_bomb(Screen& screen, Clock& clock, GameEvents& events, float& en
 void kill_ball(Screen& screen, Clock& clock, float& ball_x, float& ball_y, float& game_over) {
     screen.draw_circle(ball_x, ball_y, 20.0f, 4);
     screen.flood_fill(ball_x, ball_y, 4, 4);
-    say(screen, "Brax Volto: Haha...What a mess!");
+    write_at(screen, kBraxLine, "Brax Volto: Haha...What a mess!");
     clock.pause_seconds(1);
-    say(screen, std::string(33, ' '));
-    say(screen, "Brax Volto: Peice of cake!");
+    write_blank(screen, kBraxLineBlank);
+    write_at(screen, kBraxLine, "Brax Volto: Peice of cake!");
     clock.pause_seconds(1);
     game_over = 1.0f;
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <string_view>
 
+#include "game/layout.h"
 #include "presentation/opening.h"
 #include "presentation/opening_steps.h"
 
@@ -43,13 +44,6 @@ constexpr std::array<std::string_view, 19> kControls{
     "    Press any key to continue...",
 };
 
-// The same figure as the ball in play: a blue ring, two eye points in the text colour.
-void ball_picture(Screen& screen) {
-    screen.draw_circle(350, 150, 10, 1);
-    screen.plot(353, 148);
-    screen.plot(355, 148);
-}
-
 }  // namespace
 
 void draw_story(Screen& screen) {
@@ -58,7 +52,7 @@ void draw_story(Screen& screen) {
     screen.print_line("                         Brax Volto 3D Registered BETA");
     screen.set_text_color(15);
     for (std::string_view row : kStory) screen.print_line(row);
-    ball_picture(screen);
+    draw_ball(screen, 350, 150, kBallColour);  // the figure of play, beside Vareza's name
     for (std::string_view row : kControls) screen.print_line(row);
 }
 
