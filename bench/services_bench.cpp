@@ -63,14 +63,15 @@ void BM_flood_fill_screen(benchmark::State& state) {
 }
 BENCHMARK(BM_flood_fill_screen)->Unit(benchmark::kMicrosecond);
 
-// The red disc of a kill: the inside of a radius-20 circle in colour 4 flooded, with the
-// circle as the border.
+// The red disc of a kill: a radius-20 circle drawn and its inside flooded in the same colour.
+// The colours take turns, so each disc covers the last one whole.
 void BM_flood_fill_kill_disc(benchmark::State& state) {
     brax::Screen screen = play_screen();
-    screen.draw_circle(300, 300, 20, 4);
     std::int64_t i = 0;
     for (auto _ : state) {
-        screen.flood_fill(300, 300, colour_of(i++), 4);
+        const int colour = colour_of(i++);
+        screen.draw_circle(300, 300, 20, colour);
+        screen.flood_fill(300, 300, colour);
         benchmark::ClobberMemory();
     }
 }

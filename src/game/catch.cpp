@@ -22,7 +22,7 @@ void check_catch(Screen& screen, Clock& clock, float& enemy_y, float& enemy_x, f
     if (distance >= kCatchDistance) return;
     clock.pause_seconds(1);
     screen.draw_circle(enemy_x, enemy_y, 20.0f, 4);
-    screen.flood_fill(enemy_x, enemy_y, 4, 4);
+    screen.flood_fill(enemy_x, enemy_y, 4);
     clock.pause_seconds(1);
     write_at(screen, kVarezaLine, "Vareza: Got you! HA HA, Wasted!");
     clock.pause_seconds(1);

@@ -69,7 +69,7 @@ void throw_pipe_bomb(Screen& screen, Clock& clock, GameEvents& events, float& en
 
 void kill_ball(Screen& screen, Clock& clock, float& ball_x, float& ball_y, float& game_over) {
     screen.draw_circle(ball_x, ball_y, 20.0f, 4);
-    screen.flood_fill(ball_x, ball_y, 4, 4);
+    screen.flood_fill(ball_x, ball_y, 4);
     write_at(screen, kBraxLine, "Brax Volto: Haha...What a mess!");
     clock.pause_seconds(1);
     write_blank(screen, kBraxLineBlank);

@@ -1,5 +1,4 @@
 // The flood fill: row spans grown up and down from the start point, on an explicit work list.
-#include <algorithm>
 #include <cstring>
 
 #include "services/pixel_coord.h"
@@ -7,56 +6,35 @@
 
 namespace brax {
 
-// Fills every pixel 4-connected to (x, y) for which inside(index) holds. Each span taken off
-// the work list is a range of a row next to a filled run; the runs found in it are filled
-// whole and their rows above and below go on the list.
-template <class Inside, class Fill>
-void Screen::fill_spans(int x, int y, Inside inside, Fill fill) {
-    const int w = width_, h = height_;
+// Each span taken off the work list is a range of a row next to a filled run; the runs found
+// in it are filled whole and their rows above and below go on the list. Filled pixels take
+// the border colour, so they stop the fill by themselves.
+void Screen::flood_fill(float xf, float yf, int colour) {
+    const int x = to_pixel(xf), y = to_pixel(yf);
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    const std::uint8_t c = ink(colour);
+    std::uint8_t* px = pixels_.data();
+    if (px[static_cast<std::size_t>(y) * width_ + x] == c) return;
+    touch();
+    const int w = width_;
     flood_spans_.clear();
     flood_spans_.push_back({y, x, x});
     while (!flood_spans_.empty()) {
         const Span span = flood_spans_.back();
         flood_spans_.pop_back();
-        if (span.y < 0 || span.y >= h) continue;
-        const std::size_t row = static_cast<std::size_t>(span.y) * w;
+        if (span.y < 0 || span.y >= height_) continue;
+        std::uint8_t* row = px + static_cast<std::size_t>(span.y) * w;
         for (int cx = span.xl; cx <= span.xr; ++cx) {
-            if (!inside(row + cx)) continue;
+            if (row[cx] == c) continue;
             int l = cx, r = cx;
-            while (l > 0 && inside(row + l - 1)) --l;
-            while (r < w - 1 && inside(row + r + 1)) ++r;
-            fill(row + l, static_cast<std::size_t>(r - l + 1));
+            while (l > 0 && row[l - 1] != c) --l;
+            while (r < w - 1 && row[r + 1] != c) ++r;
+            std::memset(row + l, c, static_cast<std::size_t>(r - l + 1));
             flood_spans_.push_back({span.y - 1, l, r});
             flood_spans_.push_back({span.y + 1, l, r});
             cx = r + 1;  // r + 1 is a border or the edge
         }
     }
-}
-
-void Screen::flood_fill(float xf, float yf, int colour, std::optional<int> border) {
-    const int x = to_pixel(xf), y = to_pixel(yf);
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    const std::uint8_t c = ink(colour);
-    const std::uint8_t edge = ink(border.value_or(colour));
-    std::uint8_t* px = pixels_.data();
-    if (px[static_cast<std::size_t>(y) * width_ + x] == edge) return;
-    touch();
-    if (edge == c) {
-        // Filled pixels take the border colour, so they stop the fill by themselves.
-        fill_spans(
-            x, y, [px, edge](std::size_t i) { return px[i] != edge; },
-            [px, c](std::size_t i, std::size_t n) { std::memset(px + i, c, n); });
-        return;
-    }
-    // Otherwise filled pixels are marked, so pixels already of the fill colour are passed over.
-    flood_marks_.assign(pixels_.size(), 0);
-    std::uint8_t* mark = flood_marks_.data();
-    fill_spans(
-        x, y, [px, mark, edge](std::size_t i) { return px[i] != edge && !mark[i]; },
-        [px, mark, c](std::size_t i, std::size_t n) {
-            std::memset(px + i, c, n);
-            std::memset(mark + i, 1, n);
-        });
 }
 
 }  // namespace brax
