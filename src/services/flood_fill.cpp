@@ -6,9 +6,33 @@
 
 namespace brax {
 
-// Each span taken off the work list is a range of a row next to a filled run; the runs found
-// in it are filled whole and their rows above and below go on the list. Filled pixels take
-// the border colour, so they stop the fill by themselves.
+// Fills every pixel 4-connected to (x, y) for which inside(index) holds. Each span taken off
+// the work list is a range of a row next to a filled run; the runs found in it are filled
+// whole and their rows above and below go on the list.
+template <class Inside, class Fill>
+void Screen::fill_spans(int x, int y, Inside inside, Fill fill) {
+    const int w = width_, h = height_;
+    flood_spans_.clear();
+    flood_spans_.push_back({y, x, x});
+    while (!flood_spans_.empty()) {
+        const Span span = flood_spans_.back();
+        flood_spans_.pop_back();
+        if (span.y < 0 || span.y >= h) continue;
+        const std::size_t row = static_cast<std::size_t>(span.y) * w;
+        for (int cx = span.xl; cx <= span.xr; ++cx) {
+            if (!inside(row + cx)) continue;
+            int l = cx, r = cx;
+            while (l > 0 && inside(row + l - 1)) --l;
+            while (r < w - 1 && inside(row + r + 1)) ++r;
+            fill(row + l, static_cast<std::size_t>(r - l + 1));
+            flood_spans_.push_back({span.y - 1, l, r});
+            flood_spans_.push_back({span.y + 1, l, r});
+            cx = r + 1;  // r + 1 is a border or the edge
+        }
+    }
+}
+
+// Filled pixels take the border colour, so they stop the fill by themselves.
 void Screen::flood_fill(float xf, float yf, int colour) {
     const int x = to_pixel(xf), y = to_pixel(yf);
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
@@ -16,25 +40,9 @@ void Screen::flood_fill(float xf, float yf, int colour) {
     std::uint8_t* px = pixels_.data();
     if (px[static_cast<std::size_t>(y) * width_ + x] == c) return;
     touch();
-    const int w = width_;
-    flood_spans_.clear();
-    flood_spans_.push_back({y, x, x});
-    while (!flood_spans_.empty()) {
-        const Span span = flood_spans_.back();
-        flood_spans_.pop_back();
-        if (span.y < 0 || span.y >= height_) continue;
-        std::uint8_t* row = px + static_cast<std::size_t>(span.y) * w;
-        for (int cx = span.xl; cx <= span.xr; ++cx) {
-            if (row[cx] == c) continue;
-            int l = cx, r = cx;
-            while (l > 0 && row[l - 1] != c) --l;
-            while (r < w - 1 && row[r + 1] != c) ++r;
-            std::memset(row + l, c, static_cast<std::size_t>(r - l + 1));
-            flood_spans_.push_back({span.y - 1, l, r});
-            flood_spans_.push_back({span.y + 1, l, r});
-            cx = r + 1;  // r + 1 is a border or the edge
-        }
-    }
+    fill_spans(
+        x, y, [px, c](std::size_t i) { return px[i] != c; },
+        [px, c](std::size_t i, std::size_t n) { std::memset(px + i, c, n); });
 }
 
 }  // namespace brax
