@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "services/picture.h"
+#include "platform/presenter.h"
 #include "services/screen.h"
 
 namespace {
@@ -151,20 +151,20 @@ void BM_ref_memcpy_rgba(benchmark::State& state) {
 }
 BENCHMARK(BM_ref_memcpy_rgba);
 
-// The present conversion: every indexed pixel through the palette to 0xAARRGGBB.
-void BM_to_argb_screen(benchmark::State& state) {
+// The presenter on the play screen: every indexed pixel through the palette to 0xAARRGGBB.
+void BM_present_picture(benchmark::State& state) {
     brax::Screen screen = play_screen();
     for (int y = 0; y < kHeight; ++y) {
         screen.draw_line(0, static_cast<float>(y), kWidth - 1, static_cast<float>(y), y % 16);
     }
-    std::vector<std::uint32_t> out(kPixels);
+    brax::Image out;
     for (auto _ : state) {
-        brax::to_argb(screen, out.data());
+        brax::present_picture(screen, out);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPixels * 4));
 }
-BENCHMARK(BM_to_argb_screen);
+BENCHMARK(BM_present_picture);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Drawing on the screen: lines, boxes, circles, flood fills, pixels, blocks, palette entries and
-// the conversion of the picture to colours.
+// the presented picture in colours.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/picture.h"
+#include "platform/presenter.h"
 #include "services/screen.h"
 
 namespace {
@@ -341,18 +341,27 @@ TEST(Picture, LevelsBecomeBytes) {
     EXPECT_EQ(brax::level_to_byte(21), 85);
 }
 
-// A palette write recolours the pixels already drawn, with nothing redrawn.
-TEST(Picture, ArgbUsesThePaletteOfTheMoment) {
+// The pixels of the presented picture, 640 x 480 of them.
+std::vector<std::uint32_t> presented(const brax::Screen& screen) {
+    brax::Image image;
+    brax::present_picture(screen, image);
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 480);
+    return image.pixels;
+}
+
+// A palette write recolours the pixels already drawn, with nothing redrawn. Mode 13 pixel
+// (3, 2) is shown at columns 6 and 7, rows 5 to 7.
+TEST(Picture, ColoursAreThePaletteOfTheMoment) {
     brax::Screen screen;
     screen.set_mode(13);
     screen.plot(3, 2, 77);
-    std::vector<std::uint32_t> out(320 * 200);
-    brax::to_argb(screen, out.data());
-    EXPECT_EQ(out[0], 0xff000000u);
+    EXPECT_EQ(presented(screen)[5 * 640 + 6], 0xff7ddfffu);  // entry 77 at first: 31, 55, 63
     screen.set_palette_entry(77, 63 + 65536 * 31);
-    brax::to_argb(screen, out.data());
-    EXPECT_EQ(out[2 * 320 + 3], 0xffff007du);
-    EXPECT_EQ(out[2 * 320 + 4], 0xff000000u);
+    const auto shown = presented(screen);
+    EXPECT_EQ(shown[5 * 640 + 6], 0xffff007du);
+    EXPECT_EQ(shown[7 * 640 + 7], 0xffff007du);
+    EXPECT_EQ(shown[5 * 640 + 8], 0xff000000u);
 }
 
 TEST(Picture, ModeTwelveIsShownOneToOne) {
@@ -360,7 +369,7 @@ TEST(Picture, ModeTwelveIsShownOneToOne) {
     screen.set_mode(12);
     screen.plot(639, 479, 14);
     screen.plot(0, 0, 1);
-    const auto shown = brax::monitor_picture(screen);
+    const auto shown = presented(screen);
     ASSERT_EQ(shown.size(), 640u * 480u);
     EXPECT_EQ(shown[479 * 640 + 639], 0xffffff55u);
     EXPECT_EQ(shown[0], 0xff0000aau);
@@ -374,7 +383,7 @@ TEST(Picture, ModeThirteenIsScaledTwiceAcrossAndTwoPointFourDown) {
     screen.set_mode(13);
     screen.plot(1, 1, 15);
     screen.plot(319, 199, 15);
-    const auto shown = brax::monitor_picture(screen);
+    const auto shown = presented(screen);
     Points lit;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)

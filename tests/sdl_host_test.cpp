@@ -1,6 +1,6 @@
 // The SDL host on SDL's dummy drivers: key and text events become poll strings once each,
-// window keys stay away from the game, quit requests end waits, and sound drains the queue
-// in real time with or without a device.
+// window keys stay away from the game, quit requests end waits, the window shows the
+// presented picture, and sound drains the queue in real time with or without a device.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/presenter.h"
 #include "platform/sdl_host.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
@@ -119,6 +120,41 @@ TEST_F(SdlHostTest, AKeyEndsAWaitAndQuitEndsAny) {
     quit = true;
     EXPECT_THROW(m.clock.pause_seconds(5), brax::QuitRequested);
     host.stop_audio();
+}
+
+// The one window there is (its id is not known to the test).
+SDL_Window* the_window() {
+    for (Uint32 id = 1; id < 1000; ++id) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+    }
+    return nullptr;
+}
+
+// What a screenshot holds is what the player sees: the window, at scale 1, shows the
+// presented picture pixel for pixel, mode 13 stretched to 4:3 included.
+TEST_F(SdlHostTest, TheWindowShowsThePresentedPicture) {
+    brax::SdlHost::Settings settings;
+    settings.scale = 1;
+    settings.mute = true;
+    brax::SdlHost host(settings);
+    brax::Machine m(host);
+    m.screen.set_mode(13);
+    m.screen.fill_box(10, 10, 100, 60, 4);
+    m.screen.draw_circle(200, 100, 40, 77);
+    m.screen.set_palette_entry(77, 63 + 256 * 20 + 65536 * 5);
+    m.clock.pace(0.1);  // a frame goes out meanwhile
+    SDL_Window* window = the_window();
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    ASSERT_NE(renderer, nullptr);
+    std::vector<std::uint32_t> shown(640 * 480);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 640 * 4), 0)
+        << SDL_GetError();
+    brax::Image want;
+    brax::present_picture(m.screen, want);
+    EXPECT_TRUE(shown == want.pixels);
+    EXPECT_EQ(shown[30 * 640 + 40], 0xffaa0000u);  // the red box, 2 across and 2.4 down
 }
 
 void queue_drains_in_real_time() {

@@ -20,18 +20,18 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/presenter.h"
 #include "platform/sdl_keys.h"
 #include "services/keyboard.h"
 #include "services/note_queue.h"
-#include "services/picture.h"
 #include "services/screen.h"
 
 namespace brax {
 namespace {
 
-constexpr int kLogicalW = 640, kLogicalH = 480;  // the 4:3 monitor both modes fill
-constexpr double kQuitCheck = 0.05;              // longest sleep before looking at the quit flag
-constexpr int kAudioBufferFrames = 1024;         // about 23 ms at 44100 Hz
+constexpr int kLogicalW = kPresentedWidth, kLogicalH = kPresentedHeight;
+constexpr double kQuitCheck = 0.05;       // longest sleep before looking at the quit flag
+constexpr int kAudioBufferFrames = 1024;  // about 23 ms at 44100 Hz
 
 // Libraries under SDL (ALSA, the Wayland probe) write their own complaints to stderr while
 // devices are looked for. The program reports a missing device in one line of its own, so
@@ -134,7 +134,7 @@ void SdlHost::open_window() {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!renderer_) no_window();
-    // Both modes fill the same 4:3 area: mode 12 with square pixels, 320x200 stretched.
+    // The presented picture, the same 4:3 image in both modes, at a whole multiple of its size.
     SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     SDL_DisplayMode mode;
@@ -346,18 +346,14 @@ bool SdlHost::picture_due(double t) const {
 
 void SdlHost::present() {
     if (!screen_) return;
-    const int w = screen_->width(), h = screen_->height();
-    if (!texture_ || w != texture_w_ || h != texture_h_) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture_) {
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              kPresentedWidth, kPresentedHeight);
         if (!texture_) throw std::runtime_error(std::string("cannot draw: ") + SDL_GetError());
-        texture_w_ = w;
-        texture_h_ = h;
     }
-    argb_.resize(static_cast<std::size_t>(w) * h);
-    to_argb(*screen_, argb_.data());
-    SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
+    present_picture(*screen_, image_);
+    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), image_.width * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image.h"
 #include "services/host.h"
 
 struct SDL_Window;
@@ -78,8 +79,7 @@ class SdlHost : public Host {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    int texture_w_ = 0, texture_h_ = 0;
-    std::vector<std::uint32_t> argb_;
+    Image image_;  // the presented picture, kept between frames
     std::uint64_t start_counter_ = 0;
     double counter_rate_ = 1.0;
     double frame_seconds_ = 1.0 / 60.0;
