@@ -52,6 +52,13 @@ void run_game(brax::Machine& m, brax::TraceWriter* trace) {
     }
 }
 
+// The devices let go first, the sound device handing on the last of what it played, and
+// then the outputs are written, with the picture as the run left it.
+void end_run(brax::Host& host, const brax::Machine& m, brax::RunOutputs& outputs) {
+    host.detach();
+    outputs.commit(m.screen, host.now());
+}
+
 void run_headless(const Options& options, brax::RunOutputs& outputs) {
     brax::KeyScript script;
     if (!options.keys_path.empty()) script = load_key_script(options.keys_path);
@@ -70,7 +77,7 @@ void run_headless(const Options& options, brax::RunOutputs& outputs) {
                      [&outputs, &m, index = index] { outputs.take_screenshot(index, m.screen); });
     }
     run_game(m, trace);
-    outputs.commit(m.screen, host.now());
+    end_run(host, m, outputs);
 }
 
 void run_window(const Options& options, brax::RunOutputs& outputs) {
@@ -86,8 +93,7 @@ void run_window(const Options& options, brax::RunOutputs& outputs) {
     brax::TraceWriter* trace = outputs.trace([&host] { return host.now(); });
     brax::Machine m(host, trace);
     run_game(m, trace);
-    host.stop_audio();  // the sound it played goes to the audio sink before the outputs close
-    outputs.commit(m.screen, host.now());
+    end_run(host, m, outputs);
 }
 
 int run(const Options& options) {

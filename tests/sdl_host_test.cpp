@@ -97,7 +97,6 @@ TEST_F(SdlHostTest, KeysAndTextBecomePollStringsOnce) {
         EXPECT_EQ(got, c.keys);
         EXPECT_EQ(m.keyboard.key_downs() - before, static_cast<std::uint64_t>(c.downs));
     }
-    host.stop_audio();
 }
 
 TEST_F(SdlHostTest, AKeyEndsAWaitAndQuitEndsAny) {
@@ -119,7 +118,6 @@ TEST_F(SdlHostTest, AKeyEndsAWaitAndQuitEndsAny) {
     EXPECT_THROW(host.wait_until(host.now() + 30.0, false), brax::QuitRequested);
     quit = true;
     EXPECT_THROW(m.clock.pause_seconds(5), brax::QuitRequested);
-    host.stop_audio();
 }
 
 // The one window there is (its id is not known to the test).
@@ -164,7 +162,6 @@ void queue_drains_in_real_time() {
     EXPECT_FALSE(m.speaker.queue().idle());
     m.clock.pace(1.5);
     EXPECT_TRUE(m.speaker.queue().idle());
-    host.stop_audio();
 }
 
 TEST_F(SdlHostTest, TheDeviceDrainsTheQueue) {
