@@ -34,10 +34,12 @@ void Screen::paste_block(float xf, float yf, const BlockBuffer& block, Combine /
     const int left = std::max(0, -x0), right = std::min(w, width_ - x0);
     const int top = std::max(0, -y0), bottom = std::min(h, height_ - y0);
     if (left >= right || top >= bottom) return;
+    // Every bit the mode keeps: 15 or 255, for a block captured in the other mode.
+    const std::uint8_t mask = ink(255);
     for (int by = top; by < bottom; ++by) {
         const std::uint8_t* from = &block.pixels[static_cast<std::size_t>(by) * w + left];
         std::uint8_t* to = &pixels_[static_cast<std::size_t>(y0 + by) * width_ + x0 + left];
-        for (int i = 0; i < right - left; ++i) to[i] = ink(from[i]);  // a block of mode 13 in 12
+        for (int i = 0; i < right - left; ++i) to[i] = static_cast<std::uint8_t>(from[i] & mask);
     }
     touch();
 }

@@ -8,9 +8,10 @@ namespace brax {
 
 // Fills every pixel 4-connected to (x, y) for which inside(index) holds. Each span taken off
 // the work list is a range of a row next to a filled run; the runs found in it are filled
-// whole and their rows above and below go on the list.
+// whole and their rows above and below go on the list. Kept out of line: inlined into
+// flood_fill, the walk runs a fifth slower (whole-screen benchmark, 230 us against 190 us).
 template <class Inside, class Fill>
-void Screen::fill_spans(int x, int y, Inside inside, Fill fill) {
+[[gnu::noinline]] void Screen::fill_spans(int x, int y, Inside inside, Fill fill) {
     const int w = width_, h = height_;
     flood_spans_.clear();
     flood_spans_.push_back({y, x, x});
