@@ -193,7 +193,7 @@ std::string record_session(const HeadlessHost::Options& options,
     GoldenRecorder own;
     GoldenRecorder& rec = recorder ? *recorder : own;
     HeadlessHost host(options);
-    for (const ScriptEvent& event : keys) host.key_at(event.time, event.key);
+    host.add_script(keys);
     WatchingHost watching(host, rec);
     Machine m(watching, &rec);
     rec.watch(m.screen);

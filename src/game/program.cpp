@@ -67,9 +67,12 @@ void side_panel(Screen& screen, float& time_left) {
     write_at(screen, kQuitHint, "Q - Quit");
 }
 
+// The one draw in 2^24 that gives 5 has no line: the greeting row stays empty for the pause.
 void greet(Screen& screen, Clock& clock, Random& random, float& greeting) {
     greeting = static_cast<float>(random_int(random, 4));
-    write_at(screen, kBraxLine, kGreetings[static_cast<std::size_t>(greeting) - 1]);
+    if (const std::string_view* line = drawn_entry(kGreetings, greeting)) {
+        write_at(screen, kBraxLine, *line);
+    }
     clock.pause_seconds(1);
 }
 

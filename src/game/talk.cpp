@@ -45,7 +45,9 @@ void talk_exchange(Machine& m) {
     if (is_cheat_word(typed_line)) m.screen.print_line("CHEATER!");
     write_blank(m.screen, kReplyBlank);
     auto reply_number = static_cast<float>(random_int(m.random, 5));
-    write_at(m.screen, kBraxLine, kReplies[static_cast<std::size_t>(reply_number) - 1]);
+    if (const std::string_view* reply = drawn_entry(kReplies, reply_number)) {
+        write_at(m.screen, kBraxLine, *reply);
+    }
     write_at(m.screen, kBraxName, "Brax Volto:");
 }
 

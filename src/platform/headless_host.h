@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock_drain.h"
+#include "platform/key_script.h"
 #include "services/host.h"
 
 namespace brax {
@@ -32,11 +33,19 @@ class HeadlessHost : public Host {
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
+    // How a scripted key reaches the keyboard: typed (dropped when the buffer is full, as a
+    // real keyboard drops it), pasted (it waits for room, and the keys due behind it wait
+    // with it), or as a held key's repeat (buffered only while the buffer is empty).
+    enum class Feed { typed, pasted, repeat };
+
     // A key goes down at virtual second `time`; `key` is its poll string ("" for a
     // modifier). Keys must be added in non-decreasing time order.
-    void key_at(double time, std::string key);
-    // The characters of `text` go down one after another at `time`.
+    void key_at(double time, std::string key, Feed feed = Feed::typed);
+    // The characters of `text` go down one after another at `time`, pasted: a line longer
+    // than the keyboard's buffer arrives whole as the program reads it.
     void type_at(double time, std::string_view text);
+    // The events of a key script: its keys typed, the characters of its "type" lines pasted.
+    void add_script(const std::vector<ScriptEvent>& events);
 
     // Called with the virtual time each time the clock is about to move past `time`,
     // with the devices as they stand then (for screenshots at given times).
@@ -57,6 +66,7 @@ class HeadlessHost : public Host {
     struct ScriptedKey {
         std::int64_t time_us;
         std::string key;
+        Feed feed;
     };
     struct Timer {
         std::int64_t time_us;
@@ -64,6 +74,7 @@ class HeadlessHost : public Host {
     };
     void advance_to(std::int64_t time_us);
     void deliver_due_keys();
+    bool waiting_for_room() const;
     AudioSink recording_sink();
     void check_quit() const;
     void count_stuck();
@@ -76,6 +87,7 @@ class HeadlessHost : public Host {
     ClockDrain drain_;
     std::vector<ScriptedKey> keys_;
     std::size_t next_key_ = 0;
+    bool backlog_ = false;  // due keys are held up behind a paste that found the buffer full
     std::vector<Timer> timers_;
     std::vector<std::int16_t> audio_;
     std::uint64_t pumps_without_time_ = 0;

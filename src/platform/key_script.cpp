@@ -118,7 +118,7 @@ struct LineParser {
                             shown(std::string_view(reinterpret_cast<const char*>(&c), 1)) +
                             "\" (printable ASCII only)");
             }
-            events.push_back({time, std::move(*key)});
+            events.push_back({time, std::move(*key), true});
         }
         return true;
     }

@@ -12,6 +12,7 @@ namespace brax {
 struct ScriptEvent {
     double time = 0.0;
     std::string key;
+    bool pasted = false;  // a character of a "type" line: it waits for room in the buffer
 };
 
 struct KeyScript {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/presenter.h"
 #include "platform/sdl_keys.h"
@@ -24,9 +25,21 @@ constexpr int kLogicalW = kPresentedWidth, kLogicalH = kPresentedHeight;
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
 }
 
+void press(Keyboard* keyboard, const std::vector<KeyPress>& presses) {
+    if (!keyboard) return;
+    for (const KeyPress& p : presses) {
+        if (p.repeat) {
+            keyboard->key_repeat(p.key);
+        } else {
+            keyboard->key_down(p.key);
+        }
+    }
+}
+
 }  // namespace
 
-SdlVideo::SdlVideo(Settings settings) : settings_(std::move(settings)) {
+SdlVideo::SdlVideo(Settings settings)
+    : settings_(std::move(settings)), keys_(std::make_unique<SdlKeys>()) {
     try {
         open_window();
     } catch (...) {
@@ -63,8 +76,8 @@ void SdlVideo::open_window() {
     window_h_ = kLogicalH * scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("brax3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_w_,
-                               window_h_, flags);
+    window_ = SDL_CreateWindow("Brax Volto 3D", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               window_w_, window_h_, flags);
     if (!window_) no_window();
     SDL_SetWindowMinimumSize(window_, kLogicalW, kLogicalH);
     // SDL's own software renderer by default: a 640 x 480 picture that changes a few times a
@@ -131,14 +144,12 @@ void SdlVideo::key_event(const SDL_KeyboardEvent& event) {
         if (!event.repeat) toggle_fullscreen();
         return;
     }
-    if (!keyboard_ || makes_text(sym, mod)) return;
     // Shift, Ctrl, Alt and keys without a poll string still count as a key going down.
-    keyboard_->key_down(key_without_text(sym, mod).value_or(std::string()));
+    press(keyboard_, keys_->key_down(sym, mod, event.repeat != 0));
 }
 
 void SdlVideo::text_event(const char* utf8) {
-    if (!keyboard_) return;
-    for (const std::string& key : keys_of_text(utf8)) keyboard_->key_down(key);
+    press(keyboard_, keys_->text(utf8));
 }
 
 void SdlVideo::toggle_fullscreen() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/image.h"
 
@@ -17,6 +18,7 @@ namespace brax {
 
 class Keyboard;
 class Screen;
+class SdlKeys;
 
 class SdlVideo {
   public:
@@ -68,6 +70,7 @@ class SdlVideo {
     int window_w_ = 640, window_h_ = 480;  // the size to restore after fullscreen
     Screen* screen_ = nullptr;
     Keyboard* keyboard_ = nullptr;
+    std::unique_ptr<SdlKeys> keys_;  // key-down and text events joined into key presses
 };
 
 }  // namespace brax

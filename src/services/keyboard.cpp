@@ -24,10 +24,17 @@ bool Keyboard::key_down(std::string_view key) {
 }
 
 std::string Keyboard::poll_key() {
-    host_.pump();
+    if (host_) host_->pump();
     std::string key = take();
-    if (!key.empty()) observer_.on_key(key);
+    if (!key.empty()) observer_->on_key(key);
     return key;
+}
+
+bool Keyboard::key_repeat(std::string_view key) {
+    ++key_downs_;
+    if (key.empty() || !buffer_.empty()) return false;
+    buffer_.emplace_back(key);
+    return true;
 }
 
 std::string Keyboard::take() {
