@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/float_text.h"
 #include "platform/headless_host.h"
 #include "platform/key_script.h"
 #include "platform/options.h"
@@ -173,6 +176,29 @@ TEST(KeyScript, AnyBytesParseOrFailCleanly) {
     }
 }
 
+TEST(KeyScript, SecondsReadAsTheNearestDouble) {
+    EXPECT_EQ(brax::parse_seconds("5."), 5.0);
+    EXPECT_EQ(brax::parse_seconds(".25"), 0.25);
+    EXPECT_EQ(brax::parse_seconds("0012.5"), 12.5);
+    EXPECT_EQ(brax::parse_seconds("1000000000"), 1e9);
+    EXPECT_FALSE(brax::parse_seconds("1000000000.000001"));
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        int digits = 1 + static_cast<int>(rng() % 25);
+        for (int i = 0; i < digits; ++i) text += static_cast<char>('0' + rng() % 10);
+        text.insert(rng() % (text.size() + 1), ".");
+        double expected = std::strtod(text.c_str(), nullptr);
+        std::optional<double> seconds = brax::parse_seconds(text);
+        if (expected > 1e9) {
+            EXPECT_FALSE(seconds) << text;
+        } else {
+            ASSERT_TRUE(seconds) << text;
+            EXPECT_EQ(*seconds, expected) << text;
+        }
+    }
+}
+
 // ---- Options ----
 
 brax::Options parse(std::vector<std::string_view> args) {
@@ -287,6 +313,38 @@ TEST(Trace, FloatsReadBackToTheSameValue) {
     EXPECT_EQ(brax::json_float(150.0f), "150");
     EXPECT_EQ(brax::json_float(0.1f), "0.1");
     EXPECT_EQ(brax::json_float(-2.5f), "-2.5");
+}
+
+// The trace's floats keep the text the standard library's shortest form gives them.
+TEST(Trace, FloatTextIsTheShortestFormOfPrintf) {
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {150.0f, "150"},
+        {0.3f, "0.3"},
+        {0.001f, "0.001"},
+        {0.0001f, "1e-04"},
+        {1.5e-5f, "1.5e-05"},
+        {1e10f, "1e+10"},
+        {1e15f, "1e+15"},
+        {16777216.0f, "16777216"},
+        {123456792.0f, "123456792"},
+        {9.999999e9f, "9999998976"},
+        {3e38f, "3e+38"},
+        {1e-45f, "1e-45"},
+    };
+    for (auto [value, text] : cases) EXPECT_EQ(brax::shortest_float_text(value), text) << text;
+    // Every 65537th bit pattern, which walks through every exponent, both signs.
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 65537) {
+        auto pattern = static_cast<std::uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (!std::isfinite(value)) continue;
+        char buffer[64];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        ASSERT_EQ(ec, std::errc{});
+        EXPECT_EQ(brax::shortest_float_text(value), std::string(buffer, end)) << pattern;
+    }
 }
 
 TEST(Trace, WritesOneObjectALineWithTheTimeStamp) {

@@ -1,6 +1,8 @@
 // The key script parser: one event a line, comments and blank lines skipped.
 #include "platform/key_script.h"
 
+#include <fast_float/fast_float.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -139,8 +141,8 @@ std::optional<double> parse_seconds(std::string_view text) {
     }
     if (digits == 0 || points > 1 || digits > 30) return std::nullopt;
     double value = 0.0;
-    auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    auto [end, ec] = fast_float::from_chars(text.data(), text.data() + text.size(), value,
+                                            fast_float::chars_format::fixed);
     if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     if (!std::isfinite(value) || value > kMaxSeconds) return std::nullopt;
     return value;

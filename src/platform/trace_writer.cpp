@@ -1,9 +1,10 @@
 // The trace writer: each notice as one line of JSON with its time stamp.
 #include "platform/trace_writer.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
+
+#include "platform/float_text.h"
 
 namespace brax {
 
@@ -26,10 +27,7 @@ std::string json_string(std::string_view bytes) {
 }
 
 std::string json_float(float value) {
-    if (!std::isfinite(value)) return "null";
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc{} ? std::string(buffer, end) : "null";
+    return std::isfinite(value) ? shortest_float_text(value) : "null";
 }
 
 TraceWriter::TraceWriter(std::FILE* out, std::function<double()> clock)
