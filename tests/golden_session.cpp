@@ -202,7 +202,7 @@ std::string record_session(const SessionPlay& play, const Tamper& tamper,
     rec.watch(m.screen);
     if (tamper) tamper(m, host);
     try {
-        brax::main(m);
+        brax::main(m, no_game_events());
     } catch (const QuitRequested&) {
         return rec.finish("stopped at the time limit");
     }
