@@ -123,7 +123,7 @@ TEST_F(Pause, TypeAheadKeepsTheFirstKeysUpToTheCapacity) {
             h.key_at(0.1 + 0.001 * static_cast<double>(i),
                      std::string(1, static_cast<char>('!' + i % 94)));
         }
-        machine.pause_seconds(1);
+        machine.clock.pause_seconds(1);
         EXPECT_NEAR(h.now(), 0.1, 1e-6) << c.what;  // the first key ended the pause
         h.wait_until(1.0, false);                   // every key has gone down
         const std::size_t kept = std::min(c.typed, capacity);
@@ -131,14 +131,14 @@ TEST_F(Pause, TypeAheadKeepsTheFirstKeysUpToTheCapacity) {
         EXPECT_EQ(machine.keyboard.dropped(), c.typed - kept) << c.what;
         EXPECT_EQ(machine.keyboard.key_downs(), c.typed) << c.what;
         for (std::size_t i = 0; i < kept; ++i) {
-            ASSERT_EQ(machine.poll_key(), std::string(1, static_cast<char>('!' + i % 94)))
+            ASSERT_EQ(machine.keyboard.poll_key(), std::string(1, static_cast<char>('!' + i % 94)))
                 << c.what << ", key " << i;
         }
-        EXPECT_EQ(machine.poll_key(), "") << c.what;
+        EXPECT_EQ(machine.keyboard.poll_key(), "") << c.what;
         // Emptied, the buffer takes keys again.
         h.key_at(1.5, "z");
         h.wait_until(2.0, false);
-        EXPECT_EQ(machine.poll_key(), "z") << c.what;
+        EXPECT_EQ(machine.keyboard.poll_key(), "z") << c.what;
     }
 }
 

@@ -352,9 +352,9 @@ TEST(Picture, ArgbRoundsTheLevels) {
     screen.set_mode(13);
     screen.plot(0, 0, 9);
     screen.set_palette_entry(9, 11 + 256 * 32 + 65536 * 62);
-    std::vector<std::uint32_t> out(320 * 200);
-    brax::to_argb(screen, out.data());
-    EXPECT_EQ(out[0], 0xff2d82fbu);  // 45, 130, 251
+    brax::Image image;
+    brax::present_picture(screen, image);
+    EXPECT_EQ(image.pixels.at(0), 0xff2d82fbu);  // 45, 130, 251
 }
 
 // The pixels of the presented picture, 640 x 480 of them.
