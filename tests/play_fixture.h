@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,28 +64,6 @@ class PlayObserver : public Observer, public GameEvents {
     std::vector<std::pair<std::string, bool>> weapons;
 };
 
-// A headless host that can also put a key down on an exact poll of the keyboard, counting
-// every pump (poll_key pumps once per call).
-class PollHost : public HeadlessHost {
-  public:
-    using HeadlessHost::HeadlessHost;
-    void attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) override {
-        keyboard_ = &keyboard;
-        HeadlessHost::attach(screen, keyboard, queue);
-    }
-    void pump() override {
-        ++pumps;
-        auto it = at_pump.find(pumps);
-        if (it != at_pump.end()) keyboard_->key_down(it->second);
-        HeadlessHost::pump();
-    }
-    std::map<std::uint64_t, std::string> at_pump;
-    std::uint64_t pumps = 0;
-
-  private:
-    Keyboard* keyboard_ = nullptr;
-};
-
 // The machine as play finds it: mode 12, white text, the game state of a fresh game.
 struct Play {
     explicit Play(HeadlessHost::Options options = {}) : host(options), m(host, &obs) {
@@ -100,7 +77,7 @@ struct Play {
         // Blocks out of reach: a corner x of 563 or more never costs time.
         for (Obstacle& o : s.obstacles) o = {600, 200};
     }
-    PollHost host;
+    HeadlessHost host;
     PlayObserver obs;
     Machine m;
     GameState s;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "game/enemy.h"
 #include "game/player.h"
 #include "play_fixture.h"
 #include "services/clock.h"
@@ -22,6 +23,36 @@ int enemy_turns(std::uint32_t before, const Machine& m) {
 
 void run_turn(Play& p) {
     player_turn(p.m, p.obs, p.s.ball_x, p.s.ball_y, p.s.enemy_y, p.s.enemy_x, p.s.game_over);
+}
+
+constexpr double kPoll = 0.005;
+constexpr double kEnemyTurn = 20000 * kCountSeconds;
+
+// The deadline of the pace before poll k of a turn that begins at 0, every extra enemy turn
+// a quiet one (no weapon): polls 5 ms apart, and the enemy's 0.1 s after each 101st.
+double pace_before(int poll) {
+    double deadline = 0;
+    for (int j = 1; j < poll; ++j) {
+        if (j % 101 == 0) deadline += kEnemyTurn;
+        deadline += kPoll;
+    }
+    return deadline;
+}
+
+// When poll k comes, on the host's microseconds.
+double poll_time(int poll) {
+    return static_cast<double>(first_microsecond_at(pace_before(poll))) / 1e6;
+}
+
+// A random state from which the enemy's next `turns` turns use no weapon.
+std::uint32_t quiet_turns(int turns) {
+    return test::state_where([turns](Random& r) {
+        for (int i = 0; i < turns; ++i) {
+            random_int(r, 4);
+            if (random_int(r, 9) == 1 || random_int(r, 9) == 5) return false;
+        }
+        return true;
+    });
 }
 
 struct StepCase {
@@ -101,7 +132,7 @@ TEST(PlayerTurn, QuitSkipsTheLimitsOfItsPollButSoundsTheTone) {
     Play q;
     q.s.ball_x = 5;
     q.s.ball_y = 5;
-    q.host.at_pump[2] = "q";
+    q.host.key_at(poll_time(2), "q");
     run_turn(q);
     EXPECT_EQ(q.s.ball_x, 15.0f);
     EXPECT_EQ(q.s.ball_y, 15.0f);
@@ -123,46 +154,70 @@ TEST(PlayerTurn, StepErasesTheBallAndDoesNotRedrawIt) {
     for (int x = 70; x < 120; ++x) EXPECT_EQ(p.m.screen.pixel(x, 100), 0) << x;
 }
 
+// A key goes down `offset_us` from the moment poll k comes: at that moment or before it,
+// poll k takes it; after it, poll k + 1. An idle player's polls are slept through until a
+// key goes down, and must be counted as if each had run.
 struct IdleCase {
     const char* key;
-    std::uint64_t poll;  // the poll on which the key is there
+    int poll;
+    int offset_us;
     int extra_turns;
 };
 
 void PrintTo(const IdleCase& c, std::ostream* os) {
-    *os << c.key << " on poll " << c.poll;
+    *os << c.key << " at poll " << c.poll << (c.offset_us < 0 ? " " : " +") << c.offset_us << " us";
 }
 
 class IdlePolls : public testing::TestWithParam<IdleCase> {};
 
 TEST_P(IdlePolls, EnemyTakesAnExtraTurnEveryHundredAndFirstPoll) {
     const IdleCase& c = GetParam();
-    Play p;  // ball (15, 15), enemy (300, 300): no weapon of three turns can reach the ball
-    p.host.at_pump[c.poll] = c.key;
+    Play p;  // ball (15, 15), enemy (300, 300)
+    p.m.random.set_state(quiet_turns(3));
+    p.host.key_at(poll_time(c.poll) + c.offset_us * 1e-6, c.key);
     std::uint32_t before = p.m.random.state();
     run_turn(p);
     EXPECT_EQ(enemy_turns(before, p.m), c.extra_turns);
-    EXPECT_EQ(p.host.pumps, c.poll);
+    // The turn ends at the poll that took the key; a step on a 101st poll has the enemy's
+    // turn after it.
+    const int seen = c.offset_us > 0 ? c.poll + 1 : c.poll;
+    const bool turn_after = seen % 101 == 0 && std::string(c.key) != "q";
+    const double end = turn_after ? pace_before(seen) + kEnemyTurn : pace_before(seen);
+    EXPECT_EQ(microseconds(p.host.now()), seen == 1 ? 0 : first_microsecond_at(end));
     EXPECT_EQ(p.obs.tones.size(), 1u);
+    EXPECT_EQ(p.s.game_over, std::string(c.key) == "q" ? 1.0f : 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Polls, IdlePolls,
-                         testing::Values(IdleCase{"a", 1, 0}, IdleCase{"a", 100, 0},
-                                         IdleCase{"a", 101, 1}, IdleCase{"a", 102, 1},
-                                         IdleCase{"a", 201, 1}, IdleCase{"a", 202, 2},
-                                         IdleCase{"q", 101, 0}, IdleCase{"q", 202, 1},
-                                         IdleCase{"q", 250, 2}, IdleCase{"x", 303, 3}));
+                         testing::Values(IdleCase{"a", 1, 0, 0}, IdleCase{"a", 2, -4999, 0},
+                                         IdleCase{"a", 100, 0, 0}, IdleCase{"a", 100, 1, 1},
+                                         IdleCase{"a", 101, 0, 1}, IdleCase{"a", 101, -1, 1},
+                                         IdleCase{"a", 102, 0, 1},
+                                         // During the enemy's turn: the first poll after it.
+                                         IdleCase{"a", 102, -50000, 1}, IdleCase{"a", 201, 0, 1},
+                                         IdleCase{"a", 201, 1, 2}, IdleCase{"a", 202, 0, 2},
+                                         IdleCase{"q", 101, 0, 0}, IdleCase{"q", 202, 0, 1},
+                                         IdleCase{"q", 250, 0, 2}, IdleCase{"q", 250, 1, 2},
+                                         IdleCase{"x", 303, 0, 3}, IdleCase{"x", 302, 1, 3}));
 
-TEST(PlayerTurn, IdlePollsArePacedSoTheExtraTurnComesAboutEveryHalfSecond) {
-    Play p;
-    p.host.at_pump[250] = "q";
-    std::uint32_t before = p.m.random.state();
-    run_turn(p);
-    int turns = enemy_turns(before, p.m);
-    ASSERT_EQ(turns, 2);
-    // 249 paced polls and two enemy turns of about 0.1 s, perhaps with a weapon or two.
-    EXPECT_GE(p.host.now(), 249 * 0.005 + 2 * 0.1 - 1e-9);
-    EXPECT_LT(p.host.now(), 249 * 0.005 + 2 * 0.1 + 2 * 0.4 + 0.1);
+// A key that moves nothing wakes the sleeping polls; they count on from where they were.
+TEST(PlayerTurn, KeysThatMoveNothingLeaveTheCountOfPolls) {
+    struct Case {
+        const char* what;
+        std::string key;
+    };
+    const Case cases[] = {{"a modifier", ""}, {"a capital", "A"}, {"an arrow", keys::up}};
+    for (const Case& c : cases) {
+        Play p;
+        p.m.random.set_state(quiet_turns(2));
+        p.host.key_at(poll_time(60) - 0.001, c.key);
+        p.host.key_at(poll_time(203), "d");
+        std::uint32_t before = p.m.random.state();
+        run_turn(p);
+        EXPECT_EQ(enemy_turns(before, p.m), 2) << c.what;
+        EXPECT_EQ(microseconds(p.host.now()), first_microsecond_at(pace_before(203))) << c.what;
+        EXPECT_EQ(p.s.ball_x, 25.0f) << c.what;
+    }
 }
 
 TEST(PlayerTurn, TalkCountsAsOnePollAndTheTurnGoesOn) {

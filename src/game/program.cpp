@@ -94,7 +94,7 @@ bool wants_another_game(Screen& screen, Keyboard& keyboard, Clock& clock) {
     std::string answer;
     while (answer != "y" && answer != "n") {
         answer = keyboard.poll_key();
-        if (answer.empty()) clock.idle_for_key();
+        if (answer.empty()) clock.wait_for_key();
     }
     return answer == "y";
 }

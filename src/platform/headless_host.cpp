@@ -16,18 +16,6 @@ namespace {
 // run that reaches it is stuck, not slow.
 constexpr std::uint64_t kStuckPumps = 10'000'000;
 
-std::int64_t to_us(double seconds) {
-    return static_cast<std::int64_t>(std::llround(seconds * 1e6));
-}
-
-// The first microsecond at which now() >= deadline, so a wait for the deadline ends it
-// (rounding down would leave now() a hair short and the caller waiting again forever).
-std::int64_t deadline_us(double deadline) {
-    std::int64_t t = to_us(deadline);
-    while (static_cast<double>(t) / 1e6 < deadline) ++t;
-    return t;
-}
-
 }  // namespace
 
 HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
@@ -45,7 +33,7 @@ AudioSink HeadlessHost::recording_sink() {
 }
 
 void HeadlessHost::key_at(double time, std::string key, Feed feed) {
-    std::int64_t t = to_us(time);
+    std::int64_t t = microseconds(time);
     if (!keys_.empty() && t < keys_.back().time_us) {
         throw std::invalid_argument("scripted keys must come in time order");
     }
@@ -63,7 +51,7 @@ void HeadlessHost::add_script(const std::vector<ScriptEvent>& events) {
 }
 
 void HeadlessHost::at_time(double time, std::function<void()> action) {
-    Timer timer{to_us(time), std::move(action)};
+    Timer timer{microseconds(time), std::move(action)};
     auto place = std::upper_bound(timers_.begin(), timers_.end(), timer.time_us,
                                   [](std::int64_t t, const Timer& x) { return t < x.time_us; });
     timers_.insert(place, std::move(timer));
@@ -142,26 +130,40 @@ void HeadlessHost::pump() {
 void HeadlessHost::wait_until(double deadline, bool wake_on_key) {
     check_quit();
     count_stuck();
-    std::int64_t target = std::max(deadline_us(deadline), now_us_);
-    // Nothing reads the keyboard during a wait: keys held up by a full buffer cannot wake it.
-    if (wake_on_key && next_key_ < keys_.size() && keys_[next_key_].time_us < target &&
-        !waiting_for_room()) {
-        target = std::max(keys_[next_key_].time_us, now_us_);
+    const std::int64_t end = std::max(first_microsecond_at(deadline), now_us_);
+    std::int64_t target = wake_target(end, wake_on_key);
+    // A timer may put keys down (a test's player answering what it sees), so a wait woken
+    // by keys looks at them again after each one.
+    while (!timers_.empty() && timers_.front().time_us <= target) {
+        fire_next_timer();
+        target = wake_target(end, wake_on_key);
     }
     advance_to(target);
     deliver_due_keys();
 }
 
+// Where a wait that began now ends: at `end`, or earlier at the next key when it wakes on
+// keys. Nothing reads the keyboard during a wait: keys held up by a full buffer cannot wake it.
+std::int64_t HeadlessHost::wake_target(std::int64_t end, bool wake_on_key) const {
+    if (wake_on_key && next_key_ < keys_.size() && keys_[next_key_].time_us < end &&
+        !waiting_for_room()) {
+        return std::max(keys_[next_key_].time_us, now_us_);
+    }
+    return end;
+}
+
+void HeadlessHost::fire_next_timer() {
+    Timer timer = std::move(timers_.front());
+    timers_.erase(timers_.begin());
+    if (timer.time_us > now_us_) advance_to(timer.time_us);
+    timer.action();
+}
+
 void HeadlessHost::advance_to(std::int64_t time_us) {
-    std::int64_t limit = to_us(options_.until);
+    std::int64_t limit = microseconds(options_.until);
     bool over = time_us >= limit;
     if (over) time_us = limit;
-    while (!timers_.empty() && timers_.front().time_us <= time_us) {
-        Timer timer = std::move(timers_.front());
-        timers_.erase(timers_.begin());
-        if (timer.time_us > now_us_) advance_to(timer.time_us);
-        timer.action();
-    }
+    while (!timers_.empty() && timers_.front().time_us <= time_us) fire_next_timer();
     if (time_us > now_us_) pumps_without_time_ = 0;
     now_us_ = std::max(now_us_, time_us);
     if (queue_) drain_.drain_to(*queue_, now_us_ * options_.sample_rate / 1'000'000);

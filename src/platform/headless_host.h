@@ -72,6 +72,8 @@ class HeadlessHost : public Host {
         std::int64_t time_us;
         std::function<void()> action;
     };
+    std::int64_t wake_target(std::int64_t end, bool wake_on_key) const;
+    void fire_next_timer();
     void advance_to(std::int64_t time_us);
     void deliver_due_keys();
     bool waiting_for_room() const;

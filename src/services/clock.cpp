@@ -10,7 +10,7 @@ namespace {
 // schedule; a later one starts a new schedule from the present.
 constexpr double kPaceSlack = 0.05;
 
-// A pause of 0 seconds waits for a key only; this stands for "no deadline" (about 30 years).
+// A wait for a key alone has this for its deadline (about 30 years).
 constexpr double kForever = 1e9;
 
 }  // namespace
@@ -33,12 +33,42 @@ void Clock::pause_seconds(int seconds) {
     idle_for_key(seconds > 0 ? pause_ticks(seconds) / kTicksPerSecond : kForever);
 }
 
-void Clock::pace(double seconds) {
+double Clock::next_pace_deadline(double seconds) {
     double now = host_.now();
     bool continuing = pace_deadline_ >= 0.0 && now - pace_deadline_ < kPaceSlack;
-    double deadline = (continuing ? pace_deadline_ : now) + seconds;
+    return (continuing ? pace_deadline_ : now) + seconds;
+}
+
+void Clock::pace(double seconds) {
+    double deadline = next_pace_deadline(seconds);
     while (host_.now() < deadline) host_.wait_until(deadline, false);
     pace_deadline_ = deadline;
+}
+
+// One wait to the last deadline, woken by a key. A key that went down at microsecond k is
+// seen by the first step whose wait would have ended at k or later, since a wait ends at
+// its deadline's first microsecond and hands the keyboard every key due by then. Every step
+// after the first continues the schedule: it begins within a microsecond of its deadline.
+int Clock::pace_until_key(double seconds, int steps) {
+    const double first = next_pace_deadline(seconds);
+    double last = first;
+    for (int i = 1; i < steps; ++i) last += seconds;
+    const std::uint64_t downs = keyboard_.key_downs();
+    while (keyboard_.key_downs() == downs && host_.now() < last) host_.wait_until(last, true);
+    if (keyboard_.key_downs() == downs) {
+        pace_deadline_ = last;
+        return steps;
+    }
+    const std::int64_t woke = microseconds(host_.now());
+    double deadline = first;
+    int taken = 1;
+    while (taken < steps && first_microsecond_at(deadline) < woke) {
+        deadline += seconds;
+        ++taken;
+    }
+    while (host_.now() < deadline) host_.wait_until(deadline, false);
+    pace_deadline_ = deadline;
+    return taken;
 }
 
 void Clock::idle_for_key(double seconds) {
@@ -52,8 +82,12 @@ void Clock::idle_for_key(double seconds) {
     }
 }
 
+void Clock::wait_for_key() {
+    idle_for_key(kForever);
+}
+
 void Clock::wait_for_any_key() {
-    while (keyboard_.poll_key().empty()) idle_for_key();
+    while (keyboard_.poll_key().empty()) wait_for_key();
 }
 
 void Clock::sleep_for(double seconds) {

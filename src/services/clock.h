@@ -34,11 +34,19 @@ class Clock {
     // back from the previous deadline, so a slow frame does not stretch a whole animation.
     void pace(double seconds);
 
-    // Lets up to `seconds` pass, returning early when a key goes down: for loops that poll
-    // for any key with nothing to do in between. The game's prompts polled with no pause;
-    // a key still wakes them at once, so the default only bounds how often they look.
-    static constexpr double kKeyPollSeconds = 0.02;
-    void idle_for_key(double seconds = kKeyPollSeconds);
+    // Up to `steps` paces of `seconds` slept through at once, for a poll loop with nothing to
+    // do until a key comes: the same deadlines as `steps` calls of pace, ending after the
+    // first step at whose end a key has gone down. Returns the steps taken (1 to `steps`), so
+    // the caller counts the polls between them as if each had run and found no key.
+    int pace_until_key(double seconds, int steps);
+
+    // Lets up to `seconds` pass, returning early when a key goes down.
+    void idle_for_key(double seconds);
+
+    // Sleeps until a key goes down, for loops that poll for any key with nothing to do in
+    // between (the prompts, the line editor). The game's prompts polled with no pause; a
+    // key wakes this at once, so the key is taken when it went down, as it was then.
+    void wait_for_key();
 
     // Takes keys until one comes: the story screen's and the closing notice's "any key".
     void wait_for_any_key();
@@ -47,6 +55,8 @@ class Clock {
     void sleep_for(double seconds);
 
   private:
+    double next_pace_deadline(double seconds);
+
     Host& host_;
     Keyboard& keyboard_;
     double pace_deadline_ = -1.0;

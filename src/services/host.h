@@ -1,6 +1,7 @@
 // The one boundary between the game and the machine it runs on: time, waits, input, sound, picture.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace brax {
@@ -16,6 +17,21 @@ struct TimeOfDay {
 // Thrown out of any wait when the player closes the window, a signal asks the program to
 // end, or a headless run reaches its time limit. main() catches it and exits cleanly.
 struct QuitRequested {};
+
+// Time on every host runs in whole microseconds: now() is always a whole number of them, and
+// a wait until a deadline ends at the first microsecond at or after it. A wait that ends on
+// a key ends at the key's microsecond. So the clock can tell, from the time alone, which of
+// a run of deadlines a wait woken by a key would have reached.
+inline std::int64_t microseconds(double host_time) {
+    return std::llround(host_time * 1e6);
+}
+// The first microsecond at which now() >= deadline (rounding to the nearest one could leave
+// now() a hair short of the deadline, and its waiter waiting again forever).
+inline std::int64_t first_microsecond_at(double deadline) {
+    std::int64_t t = microseconds(deadline);
+    while (static_cast<double>(t) / 1e6 < deadline) ++t;
+    return t;
+}
 
 // A host is the machine underneath the services: the SDL window and audio device, or the
 // headless twin with its virtual clock. Every wait of the program goes through wait_until,
@@ -42,7 +58,9 @@ class Host {
     virtual void pump() = 0;
 
     // Sleeps until now() >= deadline, pumping events and presenting meanwhile. With
-    // wake_on_key it also returns as soon as a key goes down after the call began.
+    // wake_on_key it also returns as soon as a key goes down after the call began. The
+    // deadline may lie far off (a wait for a key alone): the host sleeps on its events and
+    // wakes for its own needs (a frame to show, sound to feed, a quit request) meanwhile.
     virtual void wait_until(double deadline, bool wake_on_key) = 0;
 
     // The sample rate the note queue is rendered at.

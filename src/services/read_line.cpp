@@ -181,7 +181,7 @@ std::string read_line(Screen& screen, Keyboard& keyboard, Clock& clock, Speaker&
         while (outcome != LineEditor::Outcome::done) {
             std::string k = keyboard.poll_key();
             if (k.empty()) {
-                clock.idle_for_key();  // a key going down wakes it at once
+                clock.wait_for_key();
                 continue;
             }
             outcome = editor.key(k);
