@@ -1,13 +1,9 @@
 // The headless host: virtual time, scripted keys, the note queue drained as time moves.
 #include "platform/headless_host.h"
 
-#include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
-#include "services/keyboard.h"
 #include "services/note_queue.h"
-#include "services/screen.h"
 
 namespace brax {
 namespace {
@@ -21,7 +17,7 @@ constexpr std::uint64_t kStuckPumps = 10'000'000;
 HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
 
 HeadlessHost::HeadlessHost(Options options)
-    : options_(std::move(options)), drain_(recording_sink()) {}
+    : options_(std::move(options)), timeline_(options_.start), drain_(recording_sink()) {}
 
 // The sound as time moves: kept when asked for, and passed on to the audio sink.
 AudioSink HeadlessHost::recording_sink() {
@@ -33,11 +29,7 @@ AudioSink HeadlessHost::recording_sink() {
 }
 
 void HeadlessHost::key_at(double time, std::string key, Feed feed) {
-    std::int64_t t = microseconds(time);
-    if (!keys_.empty() && t < keys_.back().time_us) {
-        throw std::invalid_argument("scripted keys must come in time order");
-    }
-    keys_.push_back({t, std::move(key), feed});
+    timeline_.add_key(microseconds(time), std::move(key), feed);
 }
 
 void HeadlessHost::type_at(double time, std::string_view text) {
@@ -46,7 +38,10 @@ void HeadlessHost::type_at(double time, std::string_view text) {
 
 void HeadlessHost::add_script(const std::vector<ScriptEvent>& events) {
     for (const ScriptEvent& event : events) {
-        key_at(event.time, event.key, event.pasted ? Feed::pasted : Feed::typed);
+        key_at(event.time, event.key,
+               event.repeat   ? Feed::repeat
+               : event.pasted ? Feed::pasted
+                              : Feed::typed);
     }
 }
 
@@ -57,58 +52,22 @@ void HeadlessHost::at_time(double time, std::function<void()> action) {
     timers_.insert(place, std::move(timer));
 }
 
-void HeadlessHost::attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) {
-    screen_ = &screen;
-    keyboard_ = &keyboard;
+void HeadlessHost::attach(Screen&, Keyboard& keyboard, NoteQueue& queue) {
+    timeline_.attach(keyboard);
     queue_ = &queue;
 }
 
 void HeadlessHost::detach() {
-    screen_ = nullptr;
-    keyboard_ = nullptr;
+    timeline_.detach();
     queue_ = nullptr;
 }
 
 double HeadlessHost::now() {
-    return static_cast<double>(now_us_) / 1e6;
+    return timeline_.now();
 }
 
 TimeOfDay HeadlessHost::time_of_day() {
-    const TimeOfDay& s = options_.start;
-    std::int64_t start_cs =
-        ((static_cast<std::int64_t>(s.hours) * 60 + s.minutes) * 60 + s.seconds) * 100 +
-        s.hundredths;
-    std::int64_t cs = (start_cs + now_us_ / 10'000) % (24LL * 3600 * 100);
-    TimeOfDay t;
-    t.hundredths = static_cast<int>(cs % 100);
-    t.seconds = static_cast<int>(cs / 100 % 60);
-    t.minutes = static_cast<int>(cs / 6000 % 60);
-    t.hours = static_cast<int>(cs / 360000);
-    return t;
-}
-
-// A pasted key that finds the buffer full stays where it is until the program reads a key
-// and makes room; the keys due behind it wait with it, so a key typed after a long paste is
-// not lost to the buffer the paste filled.
-void HeadlessHost::deliver_due_keys() {
-    while (next_key_ < keys_.size() && keys_[next_key_].time_us <= now_us_) {
-        if (waiting_for_room()) {
-            backlog_ = true;
-            return;
-        }
-        const ScriptedKey& k = keys_[next_key_++];
-        if (k.feed == Feed::repeat) {
-            keyboard_->key_repeat(k.key);
-        } else {
-            keyboard_->key_down(k.key);
-        }
-    }
-    backlog_ = false;  // every due key is in: the next one comes at its own time
-}
-
-bool HeadlessHost::waiting_for_room() const {
-    if (next_key_ >= keys_.size() || !keyboard_ || !keyboard_->full()) return false;
-    return keys_[next_key_].feed == Feed::pasted || backlog_;
+    return timeline_.time_of_day();
 }
 
 void HeadlessHost::check_quit() const {
@@ -124,38 +83,28 @@ void HeadlessHost::count_stuck() {
 void HeadlessHost::pump() {
     check_quit();
     count_stuck();
-    deliver_due_keys();
+    timeline_.deliver_due_keys();
 }
 
 void HeadlessHost::wait_until(double deadline, bool wake_on_key) {
     check_quit();
     count_stuck();
-    const std::int64_t end = std::max(first_microsecond_at(deadline), now_us_);
-    std::int64_t target = wake_target(end, wake_on_key);
+    const std::int64_t end = first_microsecond_at(deadline);
+    std::int64_t target = timeline_.wait_end(end, wake_on_key);
     // A timer may put keys down (a test's player answering what it sees), so a wait woken
     // by keys looks at them again after each one.
     while (!timers_.empty() && timers_.front().time_us <= target) {
         fire_next_timer();
-        target = wake_target(end, wake_on_key);
+        target = timeline_.wait_end(end, wake_on_key);
     }
     advance_to(target);
-    deliver_due_keys();
-}
-
-// Where a wait that began now ends: at `end`, or earlier at the next key when it wakes on
-// keys. Nothing reads the keyboard during a wait: keys held up by a full buffer cannot wake it.
-std::int64_t HeadlessHost::wake_target(std::int64_t end, bool wake_on_key) const {
-    if (wake_on_key && next_key_ < keys_.size() && keys_[next_key_].time_us < end &&
-        !waiting_for_room()) {
-        return std::max(keys_[next_key_].time_us, now_us_);
-    }
-    return end;
+    timeline_.deliver_due_keys();
 }
 
 void HeadlessHost::fire_next_timer() {
     Timer timer = std::move(timers_.front());
     timers_.erase(timers_.begin());
-    if (timer.time_us > now_us_) advance_to(timer.time_us);
+    if (timer.time_us > timeline_.now_us()) advance_to(timer.time_us);
     timer.action();
 }
 
@@ -164,9 +113,11 @@ void HeadlessHost::advance_to(std::int64_t time_us) {
     bool over = time_us >= limit;
     if (over) time_us = limit;
     while (!timers_.empty() && timers_.front().time_us <= time_us) fire_next_timer();
-    if (time_us > now_us_) pumps_without_time_ = 0;
-    now_us_ = std::max(now_us_, time_us);
-    if (queue_) drain_.drain_to(*queue_, now_us_ * options_.sample_rate / 1'000'000);
+    if (time_us > timeline_.now_us()) pumps_without_time_ = 0;
+    timeline_.advance_to(time_us);
+    if (queue_) {
+        drain_.drain_to(*queue_, Timeline::sample_at(timeline_.now_us(), options_.sample_rate));
+    }
     if (over) throw QuitRequested{};
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/clock_drain.h"
 #include "platform/key_script.h"
+#include "platform/timeline.h"
 #include "services/host.h"
 
 namespace brax {
@@ -33,10 +34,8 @@ class HeadlessHost : public Host {
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // How a scripted key reaches the keyboard: typed (dropped when the buffer is full, as a
-    // real keyboard drops it), pasted (it waits for room, and the keys due behind it wait
-    // with it), or as a held key's repeat (buffered only while the buffer is empty).
-    enum class Feed { typed, pasted, repeat };
+    // How a scripted key reaches the keyboard: typed, pasted or as a held key's repeat.
+    using Feed = Timeline::Feed;
 
     // A key goes down at virtual second `time`; `key` is its poll string ("" for a
     // modifier). Keys must be added in non-decreasing time order.
@@ -44,7 +43,8 @@ class HeadlessHost : public Host {
     // The characters of `text` go down one after another at `time`, pasted: a line longer
     // than the keyboard's buffer arrives whole as the program reads it.
     void type_at(double time, std::string_view text);
-    // The events of a key script: its keys typed, the characters of its "type" lines pasted.
+    // The events of a key script: its keys typed, the characters of its "type" lines pasted,
+    // its repeats as a held key's.
     void add_script(const std::vector<ScriptEvent>& events);
 
     // Called with the virtual time each time the clock is about to move past `time`,
@@ -60,36 +60,23 @@ class HeadlessHost : public Host {
     int sample_rate() const override { return options_.sample_rate; }
 
     const std::vector<std::int16_t>& audio() const { return audio_; }
-    std::size_t pending_keys() const { return keys_.size() - next_key_; }
+    std::size_t pending_keys() const { return timeline_.pending_keys(); }
 
   private:
-    struct ScriptedKey {
-        std::int64_t time_us;
-        std::string key;
-        Feed feed;
-    };
     struct Timer {
         std::int64_t time_us;
         std::function<void()> action;
     };
-    std::int64_t wake_target(std::int64_t end, bool wake_on_key) const;
     void fire_next_timer();
     void advance_to(std::int64_t time_us);
-    void deliver_due_keys();
-    bool waiting_for_room() const;
     AudioSink recording_sink();
     void check_quit() const;
     void count_stuck();
 
     Options options_;
-    Screen* screen_ = nullptr;
-    Keyboard* keyboard_ = nullptr;
+    Timeline timeline_;
     NoteQueue* queue_ = nullptr;
-    std::int64_t now_us_ = 0;
     ClockDrain drain_;
-    std::vector<ScriptedKey> keys_;
-    std::size_t next_key_ = 0;
-    bool backlog_ = false;  // due keys are held up behind a paste that found the buffer full
     std::vector<Timer> timers_;
     std::vector<std::int16_t> audio_;
     std::uint64_t pumps_without_time_ = 0;

@@ -13,6 +13,7 @@ struct ScriptEvent {
     double time = 0.0;
     std::string key;
     bool pasted = false;  // a character of a "type" line: it waits for room in the buffer
+    bool repeat = false;  // a held key's repeat: buffered only while the buffer is empty
 };
 
 struct KeyScript {

@@ -1,0 +1,70 @@
+// The run's own time and the keys that go down on it, kept alike by the headless twin and the
+// window, so that a run is the same function of its start time and its keys on either host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/host.h"
+
+namespace brax {
+
+class Keyboard;
+
+// Time in whole microseconds since the program started, and the time of day it reads from a
+// start time. Keys are put down at given microseconds and reach the keyboard only where the
+// program looks (a pump, the end of a wait) once their time has come. The headless host
+// jumps from wait to wait on it; the window follows the real clock with it.
+class Timeline {
+  public:
+    // How a key reaches the keyboard: typed (dropped when the buffer is full, as a real
+    // keyboard drops it), pasted (it waits for room, and the keys due behind it wait with
+    // it), or as a held key's repeat (buffered only while the buffer is empty).
+    enum class Feed { typed, pasted, repeat };
+
+    explicit Timeline(TimeOfDay start) : start_(start) {}
+
+    void attach(Keyboard& keyboard) { keyboard_ = &keyboard; }
+    void detach() { keyboard_ = nullptr; }
+
+    std::int64_t now_us() const { return now_us_; }
+    double now() const { return static_cast<double>(now_us_) / 1e6; }
+    const TimeOfDay& start() const { return start_; }
+    TimeOfDay time_of_day() const;
+    // The first sample of the run at `rate` not yet played by `time_us`.
+    static std::int64_t sample_at(std::int64_t time_us, int rate) {
+        return time_us * rate / 1'000'000;
+    }
+
+    // A key goes down at `time_us`; keys come in non-decreasing time order.
+    void add_key(std::int64_t time_us, std::string key, Feed feed);
+    std::size_t pending_keys() const { return keys_.size() - next_key_; }
+
+    // Where a wait that begins now and runs to `end` ends: at `end`, or at the next key's
+    // microsecond when it wakes on keys. Nothing reads the keyboard during a wait, so keys
+    // held up by a full buffer cannot wake it.
+    std::int64_t wait_end(std::int64_t end, bool wake_on_key) const;
+    // Moves the clock on to `time_us`; never back.
+    void advance_to(std::int64_t time_us);
+    // Hands the keyboard every key due by now: at every pump and at the end of every wait.
+    void deliver_due_keys();
+
+  private:
+    struct Key {
+        std::int64_t time_us;
+        std::string key;
+        Feed feed;
+    };
+    bool waiting_for_room() const;
+
+    TimeOfDay start_;
+    Keyboard* keyboard_ = nullptr;
+    std::int64_t now_us_ = 0;
+    std::vector<Key> keys_;
+    std::size_t next_key_ = 0;
+    bool backlog_ = false;  // due keys are held up behind a paste that found the buffer full
+};
+
+}  // namespace brax
