@@ -1,6 +1,7 @@
 // The program: reads the options, builds the machine over a host, runs the game, and maps
 // the ways it can end to exit statuses (0 ended, 1 machine failure, 2 bad input). Built with
 // BRAX_HEADLESS_ONLY it has no window (the node build): every run is headless.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,12 +63,18 @@ void end_run(brax::Host& host, const brax::Machine& m, brax::RunOutputs& outputs
     outputs.commit(m.screen, host.now());
 }
 
+// The start time given, else the key script's, else noon.
+brax::TimeOfDay start_time(const Options& options, const brax::KeyScript& script) {
+    return options.start ? *options.start : script.start.value_or(brax::TimeOfDay{12, 0, 0, 0});
+}
+
 void run_headless(const Options& options, brax::RunOutputs& outputs) {
     brax::KeyScript script;
     if (!options.keys_path.empty()) script = load_key_script(options.keys_path);
     brax::HeadlessHost::Options host_options;
-    host_options.start = options.start;
-    host_options.until = options.until;
+    host_options.start = start_time(options, script);
+    // A recording ends where the window was closed.
+    host_options.until = script.stop ? std::min(options.until, *script.stop) : options.until;
     host_options.sample_rate = brax::RunOutputs::kAudioRate;
     host_options.audio_sink = outputs.audio_sink();
     host_options.quit = &brax::install_quit_signals();
@@ -84,16 +91,31 @@ void run_headless(const Options& options, brax::RunOutputs& outputs) {
 }
 
 #ifndef BRAX_HEADLESS_ONLY
+// A recording played back, or a game played and perhaps recorded.
 void run_window(const Options& options, brax::RunOutputs& outputs) {
+    brax::KeyScript script;
     brax::SdlHost::Settings settings;
+    if (!options.keys_path.empty()) {
+        script = load_key_script(options.keys_path);
+        settings.playback = &script;
+        settings.start = start_time(options, script);
+    } else {
+        settings.start = options.start;
+    }
     settings.fullscreen = options.fullscreen;
     settings.scale = options.scale;
     settings.mute = options.mute;
     settings.vsync = options.vsync;
     settings.audio_sink = outputs.audio_sink();
     settings.quit = &brax::install_quit_signals();
-    settings.on_present = [&outputs] { outputs.on_present(); };
+    settings.quit_fd = brax::quit_signal_fd();
+    settings.on_present = [&outputs](double t) { outputs.on_present(t); };
+    if (outputs.recording()) {
+        settings.on_key = [&outputs](const brax::ScriptEvent& e) { outputs.record_key(e); };
+        settings.on_stop = [&outputs](double t) { outputs.record_stop(t); };
+    }
     brax::SdlHost host(settings);
+    if (outputs.recording()) outputs.record_start(host.start_time(), BRAX_VERSION);
     brax::TraceWriter* trace = outputs.trace([&host] { return host.now(); });
     brax::Machine m(host, trace);
     run_game(m, trace);

@@ -273,10 +273,11 @@ TEST(Options, ReadsEveryOption) {
                "--trace", "t.jsonl", "--mute", "--scale", "3", "--fullscreen", "--vsync"});
     EXPECT_TRUE(o.headless && o.mute && o.fullscreen && o.vsync);
     EXPECT_EQ(o.keys_path, "k.txt");
-    EXPECT_EQ(o.start.hours, 23);
-    EXPECT_EQ(o.start.minutes, 59);
-    EXPECT_EQ(o.start.seconds, 58);
-    EXPECT_EQ(o.start.hundredths, 50);
+    ASSERT_TRUE(o.start.has_value());
+    EXPECT_EQ(o.start->hours, 23);
+    EXPECT_EQ(o.start->minutes, 59);
+    EXPECT_EQ(o.start->seconds, 58);
+    EXPECT_EQ(o.start->hundredths, 50);
     EXPECT_EQ(o.until, 90.5);
     ASSERT_EQ(o.screenshots.size(), 2u);
     EXPECT_EQ(o.screenshots[0].time, 1.5);
@@ -290,9 +291,18 @@ TEST(Options, ReadsEveryOption) {
     brax::Options none = parse({});
     EXPECT_FALSE(none.headless || none.mute || none.fullscreen || none.vsync || none.help);
     EXPECT_EQ(none.until, 3600.0);
-    EXPECT_EQ(none.start.hours, 12);
+    EXPECT_FALSE(none.start.has_value());  // the key script's, or noon, or the time of day
+    EXPECT_TRUE(none.record.empty());
     EXPECT_EQ(none.scale, 0);
     EXPECT_TRUE(parse({"--trace", "t", "--help", "--nonsense"}).help);
+
+    // In the window: a recording made, or one played back from its own start time or another.
+    EXPECT_EQ(parse({"--record", "game.keys"}).record, "game.keys");
+    brax::Options playback = parse({"--keys", "game.keys", "--start-time", "08:00:00.00"});
+    EXPECT_EQ(playback.keys_path, "game.keys");
+    EXPECT_FALSE(playback.headless);
+    EXPECT_EQ(playback.start->hours, 8);
+    EXPECT_EQ(parse({"--start-time", "23:00:00.00"}).start->hours, 23);
 }
 
 TEST(Options, RefusesBadInput) {
@@ -321,8 +331,10 @@ TEST(Options, RefusesBadInput) {
         {{"--headless", "--until", "5", "--screenshot", "6:a.png"}, "after the end"},
         {{"--headless", "--trace", "x", "--audio-out", "x"}, "x is named by two outputs"},
         {{"--headless", "--keys", ""}, "--keys needs a file name"},
-        {{"--keys", "k"}, "--keys works only with --headless"},
-        {{"--start-time", "01:02:03.04"}, "--start-time works only with --headless"},
+        {{"--headless", "--record", "r.keys"}, "--record works only in the window"},
+        {{"--keys", "k", "--record", "r.keys"}, "--record and --keys together"},
+        {{"--record", "same", "--trace", "same"}, "same is named by two outputs"},
+        {{"--record", ""}, "--record needs a file name"},
         {{"--until", "5"}, "--until works only with --headless"},
         {{"--screenshot", "end:a.png"}, "--screenshot works only with --headless"},
     };
@@ -340,9 +352,10 @@ TEST(Options, RefusesBadInput) {
 TEST(Options, HelpNamesEveryOption) {
     std::string help = brax::usage_text();
     for (const char* name :
-         {"--help", "--version", "--fullscreen", "--scale", "--mute", "--vsync", "--headless",
-          "--keys", "--start-time", "--until", "--screenshot", "--audio-out", "--trace",
-          "Alt+Enter", "F11", "y, n", "next step or q"}) {
+         {"--help",     "--version", "--fullscreen",  "--scale", "--mute",       "--vsync",
+          "--headless", "--keys",    "--start-time",  "--until", "--screenshot", "--audio-out",
+          "--trace",    "--record",  "repeat",        "stop",    "start-time",   "Alt+Enter",
+          "F11",        "y, n",      "next step or q"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
 }

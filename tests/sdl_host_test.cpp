@@ -40,6 +40,13 @@ void push_key(SDL_Keycode sym, Uint16 mod, bool repeat = false) {
     SDL_PushEvent(&e);
 }
 
+// Keys go down at the moment of the run their real moment stands for, which lies at most a
+// slip (50 ms) ahead of the run, and reach the keyboard at the end of a wait that gets there.
+void hand_over_keys(brax::SdlHost& host) {
+    host.pump();
+    host.wait_until(host.now() + 0.06, false);
+}
+
 void push_text(const char* utf8) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
@@ -91,7 +98,7 @@ TEST_F(SdlHostTest, KeysAndTextBecomePollStringsOnce) {
         std::uint64_t before = m.keyboard.key_downs();
         if (c.sym) push_key(c.sym, c.mod);
         if (c.text) push_text(c.text);
-        host.pump();
+        hand_over_keys(host);
         std::vector<std::string> got;
         for (std::string k = m.keyboard.poll_key(); !k.empty(); k = m.keyboard.poll_key())
             got.push_back(k);
@@ -144,7 +151,7 @@ TEST_F(SdlHostTest, HeldKeysRepeatOnlyIntoAnEmptyBuffer) {
             push_key(p.sym, p.sym == SDLK_LSHIFT ? KMOD_LSHIFT : KMOD_NONE, p.repeat);
             if (!p.text.empty()) push_text(p.text.c_str());
         }
-        host.pump();
+        hand_over_keys(host);
         std::vector<std::string> got;
         for (std::string k = m.keyboard.poll_key(); !k.empty(); k = m.keyboard.poll_key())
             got.push_back(k);

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "services/keyboard.h"
@@ -85,6 +86,15 @@ std::optional<std::string> hex_key(std::string_view name) {
     return key;
 }
 
+std::optional<int> two_digits(std::string_view text, int max) {
+    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') {
+        return std::nullopt;
+    }
+    int value = (text[0] - '0') * 10 + (text[1] - '0');
+    if (value > max) return std::nullopt;
+    return value;
+}
+
 // A character of a "type" text as a key: printable ASCII, space and tab.
 std::optional<std::string> typed_key(unsigned char c) {
     if (c == '\t') return keys::tab;
@@ -93,7 +103,7 @@ std::optional<std::string> typed_key(unsigned char c) {
 }
 
 struct LineParser {
-    std::vector<ScriptEvent>& events;
+    KeyScript& script;
     std::string error;
 
     bool fail(std::string message) {
@@ -105,21 +115,48 @@ struct LineParser {
         std::string_view rest = trim_left(line);
         if (rest.empty() || rest.front() == '#') return true;
         std::string_view time_field = take_field(rest);
+        if (time_field == "start-time") return start_time(rest);
         std::optional<double> time = parse_seconds(time_field);
         if (!time) return fail("bad time \"" + shown(time_field) + "\" (want seconds, e.g. 1.5)");
-        if (!events.empty() && *time < events.back().time) {
+        if (script.stop) return fail("nothing may follow the stop");
+        if (!script.events.empty() && *time < script.events.back().time) {
             return fail("time " + shown(time_field) + " comes before the line above");
         }
         std::string_view key_field = take_field(rest);
         if (key_field.empty()) return fail("missing key after the time");
         if (key_field == "type") return type(*time, rest);
+        if (key_field == "stop") {
+            if (!at_end(rest, "stop")) return false;
+            script.stop = *time;
+            return true;
+        }
+        const bool repeat = key_field == "repeat";
+        if (repeat) {
+            key_field = take_field(rest);
+            if (key_field.empty()) return fail("missing key after \"repeat\"");
+        }
         std::optional<std::string> key = key_named(key_field);
         if (!key) return fail("unknown key \"" + shown(key_field) + "\"");
+        if (!at_end(rest, "the key")) return false;
+        script.events.push_back({*time, std::move(*key), false, repeat});
+        return true;
+    }
+
+    // Only blanks or a comment may follow.
+    bool at_end(std::string_view rest, std::string_view what) {
         rest = trim_left(rest);
-        if (!rest.empty() && rest.front() != '#') {
-            return fail("unexpected \"" + shown(rest) + "\" after the key");
-        }
-        events.push_back({*time, std::move(*key)});
+        if (rest.empty() || rest.front() == '#') return true;
+        return fail("unexpected \"" + shown(rest) + "\" after " + std::string(what));
+    }
+
+    bool start_time(std::string_view rest) {
+        if (script.start) return fail("a second start-time");
+        if (!script.events.empty()) return fail("start-time comes after the first key");
+        std::string_view field = take_field(rest);
+        std::optional<TimeOfDay> start = parse_time_of_day(field);
+        if (!start) return fail("start-time wants HH:MM:SS.CC, not \"" + shown(field) + "\"");
+        if (!at_end(rest, "the start time")) return false;
+        script.start = start;
         return true;
     }
 
@@ -134,13 +171,30 @@ struct LineParser {
                             shown(std::string_view(reinterpret_cast<const char*>(&c), 1)) +
                             "\" (printable ASCII only)");
             }
-            events.push_back({time, std::move(*key), true});
+            script.events.push_back({time, std::move(*key), true});
         }
         return true;
     }
 };
 
 }  // namespace
+
+std::optional<TimeOfDay> parse_time_of_day(std::string_view text) {
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
+        return std::nullopt;
+    }
+    auto h = two_digits(text.substr(0, 2), 23), m = two_digits(text.substr(3, 2), 59),
+         s = two_digits(text.substr(6, 2), 59), c = two_digits(text.substr(9, 2), 99);
+    if (!h || !m || !s || !c) return std::nullopt;
+    return TimeOfDay{*h, *m, *s, *c};
+}
+
+std::string time_of_day_text(const TimeOfDay& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.hours, t.minutes, t.seconds,
+                  t.hundredths);
+    return text;
+}
 
 std::optional<double> parse_seconds(std::string_view text) {
     std::size_t digits = 0, points = 0;
@@ -207,9 +261,28 @@ std::string key_name(std::string_view key) {
     return out;
 }
 
+std::string key_script_line(const ScriptEvent& event) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.6f ", event.time);
+    std::string line = time;
+    if (event.pasted) return line + "type " + event.key;
+    if (event.repeat) line += "repeat ";
+    return line + key_name(event.key);
+}
+
+std::string start_time_line(const TimeOfDay& start) {
+    return "start-time " + time_of_day_text(start);
+}
+
+std::string stop_line(double time) {
+    char line[40];
+    std::snprintf(line, sizeof line, "%.6f stop", time);
+    return line;
+}
+
 KeyScript parse_key_script(std::string_view text) {
     KeyScript script;
-    LineParser parser{script.events, {}};
+    LineParser parser{script, {}};
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -221,6 +294,8 @@ KeyScript parse_key_script(std::string_view text) {
             script.error_line = number;
             script.error = std::move(parser.error);
             script.events.clear();
+            script.start.reset();
+            script.stop.reset();
             return script;
         }
     }

@@ -1,10 +1,14 @@
-// The key script of headless runs: "TIME KEY" and "TIME type TEXT" lines turned into key events.
+// The key script of headless runs and of recordings: "TIME KEY", "TIME type TEXT" and
+// "TIME repeat KEY" lines turned into key events, a "start-time" line and a "TIME stop" line;
+// and the lines that write them.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "services/host.h"
 
 namespace brax {
 
@@ -18,6 +22,10 @@ struct ScriptEvent {
 
 struct KeyScript {
     std::vector<ScriptEvent> events;
+    // A "start-time HH:MM:SS.CC" line: the time of day the run starts at.
+    std::optional<TimeOfDay> start;
+    // A "TIME stop" line: the run ends at TIME, as when the window was closed then.
+    std::optional<double> stop;
     // Set when a line is bad: the first bad line's number (from 1) and what is wrong with it.
     int error_line = 0;
     std::string error;
@@ -35,6 +43,17 @@ std::optional<std::string> key_named(std::string_view name);
 
 // The KEY field of a poll string, its name where it has one: key_named reads it back.
 std::string key_name(std::string_view key);
+
+// The lines of a recording, which parse_key_script reads back to the same script: "TIME KEY"
+// for a key typed, "TIME repeat KEY" for a held key's repeat, "TIME type C" for a pasted
+// character; times to the microsecond.
+std::string key_script_line(const ScriptEvent& event);
+std::string start_time_line(const TimeOfDay& start);
+std::string stop_line(double time);
+
+// "HH:MM:SS.CC" as a time of day, and back.
+std::optional<TimeOfDay> parse_time_of_day(std::string_view text);
+std::string time_of_day_text(const TimeOfDay& time);
 
 // A plain decimal number of seconds ("12", "0.5", ".25"); no sign, exponent or blanks.
 std::optional<double> parse_seconds(std::string_view text);

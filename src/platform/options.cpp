@@ -21,15 +21,6 @@ std::optional<int> parse_int(std::string_view text) {
     return value;
 }
 
-std::optional<int> two_digits(std::string_view text, int max) {
-    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') {
-        return std::nullopt;
-    }
-    int value = (text[0] - '0') * 10 + (text[1] - '0');
-    if (value > max) return std::nullopt;
-    return value;
-}
-
 class Parser {
   public:
     explicit Parser(std::span<const std::string_view> args) : args_(args) {}
@@ -127,6 +118,9 @@ class Parser {
         } else if (name == "--trace") {
             once(name);
             o_.trace = path(name, value(name, inline_value));
+        } else if (name == "--record") {
+            once(name);
+            o_.record = path(name, value(name, inline_value));
         } else if (name.starts_with("-")) {
             fail("unknown option " + std::string(name) + " (see --help)");
         } else {
@@ -156,10 +150,13 @@ class Parser {
 
     void check_combination() {
         if (!o_.headless) {
-            for (const char* name : {"--keys", "--start-time", "--until"}) {
-                if (seen_.count(name)) fail(std::string(name) + " works only with --headless");
-            }
+            if (seen_.count("--until")) fail("--until works only with --headless");
             if (!o_.screenshots.empty()) fail("--screenshot works only with --headless");
+            if (!o_.record.empty() && !o_.keys_path.empty()) {
+                fail("--record and --keys together: a recording played back records nothing new");
+            }
+        } else if (!o_.record.empty()) {
+            fail("--record works only in the window (without --headless)");
         }
         for (const Screenshot& shot : o_.screenshots) {
             if (shot.time && *shot.time > o_.until) {
@@ -174,6 +171,7 @@ class Parser {
         for (const Screenshot& shot : o_.screenshots) claim(shot.path);
         claim(o_.audio_out);
         claim(o_.trace);
+        claim(o_.record);
     }
 
     std::span<const std::string_view> args_;
@@ -183,16 +181,6 @@ class Parser {
 };
 
 }  // namespace
-
-std::optional<TimeOfDay> parse_time_of_day(std::string_view text) {
-    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
-        return std::nullopt;
-    }
-    auto h = two_digits(text.substr(0, 2), 23), m = two_digits(text.substr(3, 2), 59),
-         s = two_digits(text.substr(6, 2), 59), c = two_digits(text.substr(9, 2), 99);
-    if (!h || !m || !s || !c) return std::nullopt;
-    return TimeOfDay{*h, *m, *s, *c};
-}
 
 Options parse_options(std::span<const std::string_view> args) {
     return Parser(args).run();
@@ -218,18 +206,29 @@ Options for automated runs:
   --keys FILE            key script, one event a line ("#" starts a comment):
                            TIME KEY        the key goes down at virtual second TIME
                            TIME type TEXT  the characters of TEXT, one after another
+                           TIME repeat KEY a held key's repeat
+                           TIME stop       the run ends there
+                           start-time HH:MM:SS.CC   before the keys: the start time
                          KEY is a printable character or one of Enter, Backspace,
                          Insert, Delete, Home, End, PageUp, PageDown, Left, Right,
                          Up, Down, Escape, Space, Tab, F1 to F12, Ctrl+A to Ctrl+Z,
                          Shift, Ctrl, Alt, or 0xNN / 0x00NN in hex; the trace names
                          keys the same way
-  --start-time HH:MM:SS.CC   time of day when the virtual clock starts (12:00:00.00)
+  --start-time HH:MM:SS.CC   time of day when the clock starts, which seeds the first
+                         game (the key script's start-time, else 12:00:00.00 headless
+                         and the time of day in the window)
   --until SECONDS        end the run at this virtual time (3600) if it has not ended
   --screenshot SECONDS:FILE.png   the picture at that virtual time, as a 640x480
                          monitor shows it; "end:FILE.png" when the run ends; repeatable
   --audio-out FILE.wav   the sound of the whole run (mono, 16-bit, 44100 Hz)
   --trace FILE           what the program showed, read and played, one JSON object a line
-  --keys, --start-time, --until and --screenshot need --headless.
+  --until and --screenshot need --headless.
+
+Recordings (a bug report's best part):
+  --record FILE          write the keys of the game played in the window to FILE, a key
+                         script with its start time: --keys plays it again
+  --keys FILE            in the window: play a recording back at real speed; the
+                         keyboard is ignored but for Escape, which ends it
 
 Controls:
   a, d, w, x             move the ball left, right, up, down (lower case only)

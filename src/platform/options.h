@@ -27,12 +27,15 @@ struct Options {
     bool vsync = false;  // the accelerated renderer, paced by the display
     // For automated runs.
     bool headless = false;
-    std::string keys_path;
-    TimeOfDay start{12, 0, 0, 0};
+    std::string keys_path;  // a key script; in the window, a recording to play back
+    // None: the key script's start-time, else 12:00:00.00 headless and the time of day in
+    // the window. It seeds the first game.
+    std::optional<TimeOfDay> start;
     double until = 3600.0;
     std::vector<Screenshot> screenshots;
     std::string audio_out;
     std::string trace;
+    std::string record;  // the window's keys written down as a key script
 };
 
 // Reads the arguments after the program name. Throws UsageError on anything wrong. After
@@ -41,8 +44,5 @@ Options parse_options(std::span<const std::string_view> args);
 
 // The --help text: usage, every option, the controls.
 std::string usage_text();
-
-// "HH:MM:SS.CC" as a time of day.
-std::optional<TimeOfDay> parse_time_of_day(std::string_view text);
 
 }  // namespace brax

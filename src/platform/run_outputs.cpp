@@ -2,6 +2,7 @@
 #include "platform/run_outputs.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/png_io.h"
 #include "platform/presenter.h"
@@ -18,6 +19,28 @@ RunOutputs::RunOutputs(const Options& options) {
         audio_file_ = std::make_unique<OutputFile>(options.audio_out);
         wav_ = std::make_unique<WavWriter>(audio_file_->stream(), kAudioRate);
     }
+    if (!options.record.empty()) record_file_ = std::make_unique<OutputFile>(options.record);
+}
+
+void RunOutputs::record_line(const std::string& line) {
+    if (!record_file_) return;
+    std::fputs(line.c_str(), record_file_->stream());
+    std::fputc('\n', record_file_->stream());
+}
+
+void RunOutputs::record_start(const TimeOfDay& start, std::string_view version) {
+    record_line("# A game of brax3d " + std::string(version) + ", recorded in the window.");
+    record_line("# Play it again with: brax3d --keys FILE");
+    record_line("#                 or: brax3d --headless --keys FILE --trace trace.jsonl");
+    record_line(start_time_line(start));
+}
+
+void RunOutputs::record_key(const ScriptEvent& event) {
+    record_line(key_script_line(event));
+}
+
+void RunOutputs::record_stop(double time) {
+    record_line(stop_line(time));
 }
 
 TraceWriter* RunOutputs::trace(std::function<double()> clock) {
@@ -70,6 +93,7 @@ void RunOutputs::commit(const Screen& screen, double end_time) {
     }
     if (trace_file_) trace_file_->commit();
     if (audio_file_) audio_file_->commit();
+    if (record_file_) record_file_->commit();
 }
 
 }  // namespace brax

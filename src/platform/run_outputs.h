@@ -1,4 +1,5 @@
-// The files a run writes when options ask for them: the trace, the sound, the screenshots.
+// The files a run writes when options ask for them: the trace, the sound, the screenshots,
+// the recording.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/key_script.h"
 #include "platform/options.h"
 #include "platform/output_file.h"
 #include "platform/trace_writer.h"
@@ -27,12 +29,20 @@ class RunOutputs {
 
     // The trace, stamped by `clock`; nullptr when no trace was asked for.
     TraceWriter* trace(std::function<double()> clock);
-    // A picture has been presented: a line of the trace, if there is one.
-    void on_present() {
-        if (trace_) trace_->on_present();
+    // A picture showing the run at moment `t` has been presented: a line of the trace, if
+    // there is one.
+    void on_present(double t) {
+        if (trace_) trace_->on_present(t);
     }
     // Takes the run's sound; empty when no WAV file was asked for.
     std::function<void(const std::int16_t*, std::size_t)> audio_sink();
+
+    // The recording, when one was asked for: its header with the start time (and the
+    // program's version in a comment), then each key and the stop as they come.
+    bool recording() const { return record_file_ != nullptr; }
+    void record_start(const TimeOfDay& start, std::string_view version);
+    void record_key(const ScriptEvent& event);
+    void record_stop(double time);
 
     // The screenshots asked for at given times, with their index for take_screenshot.
     std::vector<std::pair<std::size_t, double>> timed_screenshots() const;
@@ -54,6 +64,8 @@ class RunOutputs {
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<OutputFile> audio_file_;
     std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<OutputFile> record_file_;
+    void record_line(const std::string& line);
 };
 
 }  // namespace brax

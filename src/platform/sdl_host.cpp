@@ -1,11 +1,18 @@
-// The SDL2 host. Every wait sleeps on SDL's event queue with a deadline: nothing spins, and a
-// quit request is noticed within 50 ms. The window and the sound device are parts of their
-// own; the host starts SDL, keeps the clock, pumps the events to the part they belong to and
-// orders the shutdown.
+// The SDL2 host. The run keeps its own time, as the headless twin does, and every wait sleeps
+// on SDL's event queue until the real moment the wait's end stands for: nothing spins, and
+// nothing wakes the program but its deadlines, the display's frames, the sound it feeds, an
+// event of the window or a quit signal. The window and the sound device are parts of their
+// own; the host starts SDL, keeps the clocks, pumps the events to the part they belong to
+// and orders the shutdown.
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <fcntl.h>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,12 +23,18 @@
 #include <thread>
 
 #include "platform/quiet_stderr.h"
+#include "platform/sdl_keys.h"
 #include "services/keyboard.h"
 
 namespace brax {
 namespace {
 
-constexpr double kQuitCheck = 0.05;  // longest sleep before looking at the quit flag
+// A run that falls further than this behind the real clock (a stalled machine, a window
+// being dragged) carries on from the present instead of racing to catch up, as a paced
+// animation does after a slip.
+constexpr double kSlip = 0.05;
+// SDL counts a wait's timeout in milliseconds, in an int.
+constexpr double kLongestSleep = 3600.0;
 
 // SDL falls back to a driver without any display when none is found; unless asked for by
 // name (tests do), that is no window at all.
@@ -31,11 +44,51 @@ bool windowless_fallback() {
     return (driver == "offscreen" || driver == "dummy") && !(asked && driver == asked);
 }
 
-SdlVideo::Settings video_settings(const SdlHost::Settings& s) {
-    return {s.fullscreen, s.scale, s.vsync, s.on_present};
+TimeOfDay time_of_day_now() {
+    auto wall = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    auto since = wall.time_since_epoch();
+    auto hundredths =
+        std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000 / 10;
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
 }
 
 }  // namespace
+
+// Sleeps on the quit signal's pipe and turns a signal into SDL's quit event, which wakes the
+// game's thread from whatever wait it sleeps in.
+class SdlHost::QuitWatch {
+  public:
+    explicit QuitWatch(int quit_fd) {
+        if (pipe2(stop_, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+        thread_ = std::thread([quit_fd, stop = stop_[0]] { watch(quit_fd, stop); });
+    }
+    ~QuitWatch() {
+        char byte = 's';
+        [[maybe_unused]] ssize_t n = write(stop_[1], &byte, 1);
+        thread_.join();
+        close(stop_[0]);
+        close(stop_[1]);
+    }
+    QuitWatch(const QuitWatch&) = delete;
+    QuitWatch& operator=(const QuitWatch&) = delete;
+
+  private:
+    static void watch(int quit_fd, int stop_fd) {
+        pollfd fds[2] = {{quit_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+        while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+        }
+        if (fds[1].revents != 0 || (fds[0].revents & POLLIN) == 0) return;
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    }
+
+    int stop_[2] = {-1, -1};
+    std::thread thread_;
+};
 
 SdlHost::Library::Library() {
     // The program has its own SIGINT and SIGTERM handlers.
@@ -58,38 +111,94 @@ SdlHost::Library::~Library() {
 }
 
 SdlHost::SdlHost(Settings settings)
-    : quit_(settings.quit),
+    : settings_(std::move(settings)),
       start_counter_(SDL_GetPerformanceCounter()),
       counter_rate_(static_cast<double>(SDL_GetPerformanceFrequency())),
-      video_(video_settings(settings)),
-      audio_(settings.mute, std::move(settings.audio_sink)) {}
+      video_({settings_.fullscreen, settings_.scale, settings_.vsync}),
+      audio_(settings_.mute, settings_.audio_sink),
+      timeline_(settings_.start ? *settings_.start : time_of_day_now()) {
+    if (const KeyScript* script = settings_.playback) {
+        for (const ScriptEvent& e : script->events) {
+            timeline_.add_key(microseconds(e.time), e.key,
+                              e.repeat   ? Timeline::Feed::repeat
+                              : e.pasted ? Timeline::Feed::pasted
+                                         : Timeline::Feed::typed);
+        }
+        if (script->stop) quit_at_ = microseconds(*script->stop);
+    }
+    if (settings_.quit_fd >= 0) quit_watch_ = std::make_unique<QuitWatch>(settings_.quit_fd);
+}
+
+SdlHost::~SdlHost() = default;
 
 void SdlHost::attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) {
-    keyboard_ = &keyboard;
-    video_.attach(screen, keyboard);
+    timeline_.attach(keyboard);
+    video_.attach(screen, [this](const KeyPress& press) { key_pressed(press); });
     audio_.attach(queue);
-    video_.present(now());
+    video_.present(real_now());
 }
 
 void SdlHost::detach() {
-    audio_.detach(now());
+    audio_.detach(Timeline::sample_at(timeline_.now_us(), SdlAudio::kSampleRate));
     video_.detach();
-    keyboard_ = nullptr;
+    timeline_.detach();
 }
 
 double SdlHost::now() {
-    return static_cast<double>(SDL_GetPerformanceCounter() - start_counter_) / counter_rate_;
+    return timeline_.now();
 }
 
 TimeOfDay SdlHost::time_of_day() {
-    auto wall = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    auto since = wall.time_since_epoch();
-    auto hundredths =
-        std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000 / 10;
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
+    return timeline_.time_of_day();
+}
+
+double SdlHost::real_now() const {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start_counter_) / counter_rate_;
+}
+
+std::int64_t SdlHost::run_moment(double real) const {
+    return microseconds(real - offset_);
+}
+
+double SdlHost::real_moment(std::int64_t run_us) const {
+    return static_cast<double>(run_us) / 1e6 + offset_;
+}
+
+// Between waits the real clock stands a little past the run's moment: by what the program
+// computed since its last wait. A slip beyond kSlip is let go.
+void SdlHost::catch_up() {
+    const double late = real_now() - real_moment(timeline_.now_us());
+    if (late > kSlip) offset_ += late;
+}
+
+// A key goes down at the moment of the run its real moment stands for, but never at or
+// before the moment the keyboard was last looked at, where a headless replay would have
+// handed it over already, and never before the key ahead of it.
+void SdlHost::key_pressed(const KeyPress& press) {
+    if (settings_.playback) {
+        if (press.key == keys::escape && !press.repeat) request_quit();
+        return;
+    }
+    const std::int64_t at = std::max({run_moment(real_now()), last_look_us_ + 1, last_key_us_});
+    last_key_us_ = at;
+    timeline_.add_key(at, press.key, press.repeat ? Timeline::Feed::repeat : Timeline::Feed::typed);
+    if (settings_.on_key) {
+        settings_.on_key({static_cast<double>(at) / 1e6, press.key, false, press.repeat});
+    }
+}
+
+// The run ends at the first wait that reaches this moment, as a headless run ends at its
+// time limit.
+void SdlHost::request_quit() {
+    if (quit_at_ >= 0 && settings_.playback) {
+        quit_at_ = std::min(quit_at_, std::max(run_moment(real_now()), last_look_us_ + 1));
+        return;
+    }
+    if (quit_at_ >= 0) return;
+    quit_at_ = std::max({run_moment(real_now()), last_look_us_ + 1, last_key_us_});
+    if (settings_.on_stop && !settings_.playback) {
+        settings_.on_stop(static_cast<double>(quit_at_) / 1e6);
+    }
 }
 
 // Reading the X connection is the dearest part of an idle poll, so it is read once per
@@ -100,39 +209,68 @@ void SdlHost::handle_events(bool fresh) {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         handle(event);
     }
-    if (quit_ && quit_->load()) throw QuitRequested{};
+    if (settings_.quit && settings_.quit->load()) request_quit();
 }
 
 void SdlHost::handle(const SDL_Event& event) {
-    if (!video_.handle(event)) audio_.handle(event, now());
+    switch (video_.handle(event)) {
+        case SdlVideo::Event::close:
+            request_quit();
+            break;
+        case SdlVideo::Event::not_mine:
+            audio_.handle(event);
+            break;
+        case SdlVideo::Event::handled:
+            break;
+    }
 }
 
-void SdlHost::present_if_due(double t) {
-    if (video_.picture_changed() && t >= video_.next_frame()) video_.present(now());
+void SdlHost::play_sound_to(std::int64_t run_us) {
+    audio_.drain_to(Timeline::sample_at(run_us, SdlAudio::kSampleRate));
+}
+
+// `latest` is the last moment of the run the picture can stand for: the end of the wait.
+void SdlHost::present_if_due(double real, std::int64_t latest) {
+    if (!video_.picture_changed() || real < video_.next_frame()) return;
+    video_.present(real_now());
+    if (settings_.on_present) {
+        const std::int64_t shown = std::clamp(run_moment(real), timeline_.now_us(), latest);
+        settings_.on_present(static_cast<double>(shown) / 1e6);
+    }
+}
+
+// The keyboard is handed the keys due by now: at every pump and at the end of every wait.
+void SdlHost::look() {
+    timeline_.deliver_due_keys();
+    last_look_us_ = timeline_.now_us();
 }
 
 void SdlHost::pump() {
+    catch_up();
     handle_events(false);
-    last_pump_ = now();
-    audio_.feed(now());
-    present_if_due(now());
+    last_pump_ = real_now();
+    look();
+    play_sound_to(timeline_.now_us());
+    present_if_due(real_now(), timeline_.now_us());
 }
 
-// The next moment a wait must look up: the deadline, a picture still to show, the quit flag.
-double SdlHost::next_wake(double t, double deadline) const {
-    double wake = std::min(deadline, t + kQuitCheck);
+// The next real moment a wait must look up: its end, a picture to show, sound to hand on.
+double SdlHost::next_wake(double real, double end) const {
+    double wake = std::min(end, video_.redraw_due());
     if (video_.picture_changed()) wake = std::min(wake, video_.next_frame());
+    if (audio_.needs_feeding()) wake = std::min(wake, real + SdlAudio::kFeedSeconds);
     return wake;
 }
 
 // Returns true when it read the X connection on the way (an event or the timeout woke it).
-bool SdlHost::sleep_until(double t) {
-    double left = t - now();
+bool SdlHost::sleep_until(double real) {
+    double left = std::min(real - real_now(), kLongestSleep);
     if (left <= 0.0) return false;
     if (left >= 0.001) {
-        // Whole milliseconds, rounded up so that one sleep reaches the moment; the pacing
-        // of the game's loops schedules from deadlines, so the overshoot does not add up.
-        // Wakes early on any event; the caller's loop handles it and sleeps again.
+        // Whole milliseconds, rounded up so that one sleep reaches the moment; the waits end
+        // at the moments of the run's own schedule, so the overshoot does not add up. Wakes
+        // early on any event (a quit signal included); the caller's loop handles it and
+        // sleeps again.
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000.0)));
         return true;
     }
@@ -141,18 +279,31 @@ bool SdlHost::sleep_until(double t) {
 }
 
 void SdlHost::wait_until(double deadline, bool wake_on_key) {
-    std::uint64_t downs = keyboard_ ? keyboard_->key_downs() : 0;
     // A poll has usually just read the events: the first look needs no second read.
-    bool fresh = now() - last_pump_ < 0.001;
+    bool fresh = real_now() - last_pump_ < 0.001;
+    catch_up();
+    handle_events(fresh);
+    const std::int64_t end = first_microsecond_at(deadline);
+    std::int64_t target = timeline_.wait_end(end, wake_on_key);
     for (;;) {
+        if (quit_at_ >= 0 && target >= quit_at_) {
+            timeline_.advance_to(quit_at_);
+            play_sound_to(quit_at_);
+            throw QuitRequested{};
+        }
+        const double real = real_now();
+        const double due = real_moment(target);
+        play_sound_to(std::min(target, run_moment(real)));
+        present_if_due(real, target);
+        if (real >= due) break;
+        fresh = sleep_until(next_wake(real, due));
         handle_events(fresh);
-        audio_.feed(now());
-        if (wake_on_key && keyboard_ && keyboard_->key_downs() != downs) return;
-        double t = now();
-        present_if_due(t);
-        if (t >= deadline) return;
-        fresh = sleep_until(next_wake(now(), deadline));
+        // A key that went down meanwhile may end the wait sooner.
+        target = timeline_.wait_end(end, wake_on_key);
     }
+    timeline_.advance_to(target);
+    play_sound_to(target);
+    look();
 }
 
 }  // namespace brax

@@ -12,8 +12,6 @@
 
 #include "platform/presenter.h"
 #include "platform/sdl_keys.h"
-#include "services/host.h"
-#include "services/keyboard.h"
 #include "services/screen.h"
 
 namespace brax {
@@ -25,15 +23,9 @@ constexpr int kLogicalW = kPresentedWidth, kLogicalH = kPresentedHeight;
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
 }
 
-void press(Keyboard* keyboard, const std::vector<KeyPress>& presses) {
-    if (!keyboard) return;
-    for (const KeyPress& p : presses) {
-        if (p.repeat) {
-            keyboard->key_repeat(p.key);
-        } else {
-            keyboard->key_down(p.key);
-        }
-    }
+void press(const SdlVideo::KeySink& sink, const std::vector<KeyPress>& presses) {
+    if (!sink) return;
+    for (const KeyPress& p : presses) sink(p);
 }
 
 }  // namespace
@@ -103,36 +95,36 @@ void SdlVideo::open_window() {
     }
 }
 
-void SdlVideo::attach(Screen& screen, Keyboard& keyboard) {
+void SdlVideo::attach(Screen& screen, KeySink keys) {
     screen_ = &screen;
-    keyboard_ = &keyboard;
+    sink_ = std::move(keys);
 }
 
 void SdlVideo::detach() {
     screen_ = nullptr;
-    keyboard_ = nullptr;
+    sink_ = nullptr;
 }
 
-bool SdlVideo::handle(const SDL_Event& event) {
+SdlVideo::Event SdlVideo::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            throw QuitRequested{};
+            return Event::close;
         case SDL_KEYDOWN:
             key_event(event.key);
-            return true;
+            return Event::handled;
         case SDL_TEXTINPUT:
             text_event(event.text.text);
-            return true;
+            return Event::handled;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw QuitRequested{};
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return Event::close;
             exposed_ = true;  // resized, shown, uncovered: paint again
-            return true;
+            return Event::handled;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             exposed_ = true;
-            return true;
+            return Event::handled;
         default:
-            return false;
+            return Event::not_mine;
     }
 }
 
@@ -145,11 +137,11 @@ void SdlVideo::key_event(const SDL_KeyboardEvent& event) {
         return;
     }
     // Shift, Ctrl, Alt and keys without a poll string still count as a key going down.
-    press(keyboard_, keys_->key_down(sym, mod, event.repeat != 0));
+    press(sink_, keys_->key_down(sym, mod, event.repeat != 0));
 }
 
 void SdlVideo::text_event(const char* utf8) {
-    press(keyboard_, keys_->text(utf8));
+    press(sink_, keys_->text(utf8));
 }
 
 void SdlVideo::toggle_fullscreen() {
@@ -184,7 +176,6 @@ void SdlVideo::present(double now) {
     shown_version_ = screen_->version();
     exposed_ = false;
     last_present_ = now;
-    if (settings_.on_present) settings_.on_present();
 }
 
 }  // namespace brax

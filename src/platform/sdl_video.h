@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "platform/image.h"
@@ -16,9 +17,9 @@ union SDL_Event;
 
 namespace brax {
 
-class Keyboard;
 class Screen;
 class SdlKeys;
+struct KeyPress;
 
 class SdlVideo {
   public:
@@ -26,7 +27,6 @@ class SdlVideo {
         bool fullscreen = false;
         int scale = 0;  // window size scale x 640 by scale x 480; 0 picks one to fit the desktop
         bool vsync = false;  // the accelerated renderer with vsync instead of SDL's software one
-        std::function<void()> on_present;  // told each time a picture has gone to the display
     };
 
     // Opens the window on SDL's video, which must be running; throws std::runtime_error
@@ -36,19 +36,27 @@ class SdlVideo {
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
 
-    // The picture shown and the keyboard fed, from now until detach.
-    void attach(Screen& screen, Keyboard& keyboard);
+    // Where the window's key presses go.
+    using KeySink = std::function<void(const KeyPress&)>;
+
+    // The picture shown and the keys handed on, from now until detach.
+    void attach(Screen& screen, KeySink keys);
     void detach();
 
-    // One event of the window: keys go to the keyboard; a close request throws
-    // QuitRequested. Returns false for events that are not the window's.
-    bool handle(const SDL_Event& event);
+    enum class Event { not_mine, handled, close };
+    // One event of the window: key presses go to the sink; `close` is the player closing
+    // the window.
+    Event handle(const SDL_Event& event);
 
     // The picture differs from the one on the display, or the window needs painting again.
     bool picture_changed() const;
     // The moment from which the next picture may go out: one display frame after the last.
     double next_frame() const { return last_present_ + frame_seconds_; }
-    // Shows the picture; `now` is the host's clock, from which the next frame counts.
+    // When a picture must go out again though the screen has not changed: one that changes
+    // by itself, as a blinking cursor does. A wait that sleeps past it wakes to present.
+    // Never, so far (infinity). Times are the real clock's, as for present().
+    double redraw_due() const { return std::numeric_limits<double>::infinity(); }
+    // Shows the picture; `now` is the real clock, from which the next frame counts.
     void present(double now);
 
   private:
@@ -69,7 +77,7 @@ class SdlVideo {
     bool exposed_ = true;                  // the window needs painting whatever the screen did
     int window_w_ = 640, window_h_ = 480;  // the size to restore after fullscreen
     Screen* screen_ = nullptr;
-    Keyboard* keyboard_ = nullptr;
+    KeySink sink_;
     std::unique_ptr<SdlKeys> keys_;  // key-down and text events joined into key presses
 };
 

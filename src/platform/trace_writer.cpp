@@ -35,9 +35,13 @@ TraceWriter::TraceWriter(std::FILE* out, std::function<double()> clock)
     : out_(out), clock_(std::move(clock)) {}
 
 void TraceWriter::line(std::string_view event, std::string_view fields) {
+    line_at(clock_(), event, fields);
+}
+
+void TraceWriter::line_at(double t, std::string_view event, std::string_view fields) {
     // Built as one string: an empty view may have no data for printf's %.*s to point at.
     char stamp[48];
-    std::snprintf(stamp, sizeof stamp, "{\"t\":%.6f,\"ev\":\"", clock_());
+    std::snprintf(stamp, sizeof stamp, "{\"t\":%.6f,\"ev\":\"", t);
     std::string out = stamp;
     out.append(event).append("\"");
     if (!fields.empty()) out.append(",").append(fields);
@@ -89,12 +93,12 @@ void TraceWriter::on_weapon(Weapon weapon, bool hit) {
          "\"kind\":" + json_string(weapon_name(weapon)) + ",\"hit\":" + (hit ? "true" : "false"));
 }
 
-void TraceWriter::on_present() {
+void TraceWriter::on_present(double t) {
     using std::chrono::steady_clock;
     double clock = std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
     char field[40];
     std::snprintf(field, sizeof field, "\"clock\":%.6f", clock);
-    line("present", field);
+    line_at(t, "present", field);
 }
 
 void TraceWriter::on_end() {

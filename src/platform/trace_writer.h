@@ -33,12 +33,14 @@ class TraceWriter : public Observer, public GameEvents {
     void on_weapon(Weapon weapon, bool hit) override;
     // The program has ended.
     void on_end();
-    // A picture has gone to the display. The line also carries the system's monotonic clock,
-    // so a script outside can set the picture against its own moments (the start, a key sent).
-    void on_present();
+    // A picture has gone to the display, showing the run at moment `t`. The line also carries
+    // the system's monotonic clock, so a script outside can set the picture against its own
+    // moments (the start, a key sent).
+    void on_present(double t);
 
   private:
     void line(std::string_view event, std::string_view fields = {});
+    void line_at(double t, std::string_view event, std::string_view fields);
 
     std::FILE* out_;
     std::function<double()> clock_;

@@ -92,6 +92,15 @@ double NoteQueue::seconds_until_idle() const {
     return (static_cast<double>(samples) + 0.5) / sample_rate_;
 }
 
+std::int64_t NoteQueue::samples_until_silent() const {
+    std::lock_guard lock(mutex_);
+    if (entries_.empty() && level_ <= 0.0f) return 0;
+    std::int64_t samples = entries_.empty() ? 0 : head_left_;
+    for (std::size_t i = 1; i < entries_.size(); ++i) samples += samples_for(entries_[i].units);
+    // The level falls by ramp_step_ a sample, from at most 1.
+    return samples + static_cast<std::int64_t>(std::ceil(1.0f / ramp_step_)) + 1;
+}
+
 void NoteQueue::render(std::int16_t* out, std::size_t count) {
     std::lock_guard lock(mutex_);
     advance_locked(count, out);

@@ -38,6 +38,9 @@ class NoteQueue {
     double seconds_until_room() const;
     // Seconds until everything queued has sounded.
     double seconds_until_idle() const;
+    // Samples until everything queued has sounded and the last tone has faded out: until the
+    // queue renders nothing but silence (0 when it already does).
+    std::int64_t samples_until_silent() const;
 
     // Consumer side: synthesises `count` mono samples into `out` (a band-limited square wave
     // at a moderate level, silence when idle) and moves the queue on by that many samples.

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.bash"
 run --help
 [ "$STATUS" -eq 0 ] || fail "--help exits $STATUS"
 for word in --help --version --fullscreen --scale --mute --headless --keys --start-time \
-    --until --screenshot --audio-out --trace Alt+Enter F11 Controls; do
+    --until --screenshot --audio-out --trace --record Alt+Enter F11 Controls; do
     grep -q -- "$word" <<<"$OUT" || fail "--help does not mention $word"
 done
 [ -z "$ERR" ] || fail "--help writes to stderr: $ERR"
@@ -43,8 +43,10 @@ stray|unexpected argument "stray"
 --headless --screenshot 5:|--screenshot needs a file name
 --headless --until 10 --screenshot 11:shot.png|after the end of the run
 --headless --trace same --screenshot end:same|same is named by two outputs
---keys keys.txt|--keys works only with --headless
---start-time 08:00:00.00|--start-time works only with --headless
+--headless --record game.keys|--record works only in the window
+--keys game.keys --record again.keys|--record and --keys together
+--record same --audio-out same|same is named by two outputs
+--record nodir/game.keys|cannot write nodir/game.keys
 --until 10|--until works only with --headless
 --screenshot end:shot.png|--screenshot works only with --headless
 --headless --trace out/missing/trace.jsonl|cannot write out/missing/trace.jsonl
