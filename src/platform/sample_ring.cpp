@@ -24,11 +24,17 @@ std::size_t SampleRing::push(const std::int16_t* samples, std::size_t count) {
     return n;
 }
 
+void SampleRing::mark_end() {
+    end_.store(written_.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
 std::size_t SampleRing::pop(std::int16_t* out, std::size_t count) {
     const std::size_t r = read_.load(std::memory_order_relaxed);
-    const std::size_t available = written_.load(std::memory_order_acquire) - r;
+    const std::size_t w = written_.load(std::memory_order_acquire);
+    const std::size_t end = end_.load(std::memory_order_acquire);
+    const std::size_t available = w - r;
     if (!primed_) {
-        if (available < prime_) {
+        if (available < prime_ && (available == 0 || end != w)) {
             std::fill(out, out + count, std::int16_t{0});
             return 0;
         }
@@ -40,7 +46,7 @@ std::size_t SampleRing::pop(std::int16_t* out, std::size_t count) {
     read_.store(r + n, std::memory_order_release);
     if (n == count) return 0;
     primed_ = false;
-    return count - n;
+    return r + n == end ? 0 : count - n;
 }
 
 }  // namespace brax

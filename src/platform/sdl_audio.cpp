@@ -8,28 +8,30 @@
 #include <string>
 
 #include "platform/quiet_stderr.h"
-#include "services/note_queue.h"
 
 namespace brax {
 namespace {
 
-// The device asks for this many samples at a time: about 12 ms.
-constexpr int kBufferFrames = 512;
-// After running dry, the device waits for this many samples (23 ms) before it plays again,
-// so the game's thread, handing samples on every few milliseconds, keeps ahead of it. The
-// ring holds far more than it ever needs to.
-constexpr std::size_t kPrimeSamples = 1024;
-constexpr std::size_t kRingSamples = 16384;
-// Silence between sounds is kept up to this much of a lead, so a rest sounds as long as it
-// is; the silence of a long wait with nothing to play is left out rather than made to delay
-// the next sound.
-constexpr std::size_t kSilenceLead = 2048;
+// The device asks for this many samples at a time: about 23 ms.
+constexpr int kBufferFrames = 1024;
+// The device's copy runs this far ahead of what the device has played (93 ms), and is
+// topped up when less than half of it is left: the game's thread wakes about twenty times a
+// second while sound plays. After running dry in a sound, the device waits for kPrime
+// samples before it plays on.
+constexpr std::size_t kLead = 4096;
+constexpr std::size_t kLowWater = kLead / 2;
+constexpr std::size_t kPrime = 1024;
+constexpr std::size_t kRingSamples = 4 * kLead;
+constexpr std::size_t kMostSilence = kRingSamples - kLead;
 constexpr std::int64_t kChunk = 4096;
 
 }  // namespace
 
 SdlAudio::SdlAudio(bool mute, AudioSink sink)
-    : sink_(std::move(sink)), scratch_(kChunk), ring_(kRingSamples, kPrimeSamples) {
+    : sink_(std::move(sink)),
+      scratch_(kChunk),
+      ahead_queue_(kSampleRate),
+      ring_(kRingSamples, kPrime) {
     if (!mute) open_device();
 }
 
@@ -82,9 +84,7 @@ void SdlAudio::callback(void* self, std::uint8_t* stream, int bytes) {
         audio->most_waiting_.store(waiting, std::memory_order_relaxed);
     }
     audio->callbacks_.fetch_add(1, std::memory_order_relaxed);
-    if (audio->ring_.pop(out, count) > 0 && audio->playing_sound_.load(std::memory_order_relaxed)) {
-        audio->underruns_.fetch_add(1, std::memory_order_relaxed);
-    }
+    if (audio->ring_.pop(out, count) > 0) audio->underruns_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SdlAudio::attach(NoteQueue& queue) {
@@ -93,46 +93,92 @@ void SdlAudio::attach(NoteQueue& queue) {
 }
 
 void SdlAudio::detach(std::int64_t target) {
-    drain_to(target);
+    drain_to(target, target);
     if (device_ != 0) close_device();
     queue_ = nullptr;
 }
 
-void SdlAudio::drain_to(std::int64_t target) {
-    if (!queue_ || target <= done_) return;
-    if (!sink_ && device_ == 0) {
-        queue_->skip(static_cast<std::size_t>(target - done_));
+void SdlAudio::drain_to(std::int64_t target, std::int64_t device_now) {
+    if (!queue_) return;
+    if (device_ != 0) follow_queue();
+    if (target > done_) {
+        const auto count = static_cast<std::size_t>(target - done_);
+        if (!sink_) {
+            queue_->skip(count);
+        } else {
+            for (std::size_t left = count; left > 0;) {
+                const std::size_t n = std::min<std::size_t>(left, kChunk);
+                queue_->render(scratch_.data(), n);
+                sink_(scratch_.data(), n);
+                left -= n;
+            }
+        }
         done_ = target;
-        return;
     }
-    while (done_ < target) {
-        // Sound and the silence after it go in separate chunks.
-        const std::int64_t sounding = queue_->samples_until_silent();
-        std::int64_t n = std::min(target - done_, kChunk);
-        if (sounding > 0) n = std::min(n, sounding);
-        queue_->render(scratch_.data(), static_cast<std::size_t>(n));
-        hand_on(scratch_.data(), static_cast<std::size_t>(n), sounding == 0);
-        done_ += n;
-    }
-    sounding_ = queue_->samples_until_silent() > 0;
-    playing_sound_.store(sounding_, std::memory_order_relaxed);
+    if (device_ != 0) feed_device(device_now);
 }
 
-void SdlAudio::hand_on(const std::int16_t* samples, std::size_t count, bool silence) {
-    if (sink_) sink_(samples, count);
-    if (device_ == 0) return;
-    std::size_t give = count;
-    if (silence) {
-        // A ring already run dry needs no silence to play before the next sound.
-        const std::size_t waiting = ring_.fill();
-        give = waiting == 0 ? 0 : std::min(count, kSilenceLead - std::min(waiting, kSilenceLead));
+// A tone queued (or the queue cleared) since the copy was made: the copy is made again from
+// the queue at sample done_ and rendered on to where the device has got, so the device goes
+// on from there with the new tones behind the old. A copy fallen silent stands for the
+// silent queue at any later sample.
+void SdlAudio::follow_queue() {
+    if (queue_->version() == seen_) {
+        if (silent_ahead_) ahead_ = std::max(ahead_, done_);
+        if (ahead_ >= done_) return;
     }
-    const std::size_t taken = ring_.push(samples, give);
-    if (!silence) dropped_ += give - taken;
+    ahead_queue_.assign(*queue_);
+    seen_ = queue_->version();
+    if (ahead_ < done_) ahead_ = done_;
+    for (std::int64_t left = ahead_ - done_; left > 0;) {
+        const std::int64_t n = std::min(left, kChunk);
+        ahead_queue_.render(scratch_.data(), static_cast<std::size_t>(n));
+        left -= n;
+    }
+    starting_ = silent_ahead_;
+    silent_ahead_ = false;
+}
+
+// Renders the copy on until the device holds kLead samples or the queue falls silent.
+void SdlAudio::feed_device(std::int64_t device_now) {
+    if (silent_ahead_) return;
+    if (starting_) {
+        // The device plays what it holds and then silence, in step with the real clock; a
+        // sound that starts later than that (the run may be a little ahead of the real
+        // clock) waits behind as much silence.
+        starting_ = false;
+        const auto next = device_now + static_cast<std::int64_t>(ring_.fill());
+        auto pad = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(ahead_ - next, 0, static_cast<std::int64_t>(kMostSilence)));
+        std::fill(scratch_.begin(), scratch_.end(), std::int16_t{0});
+        while (pad > 0) pad -= ring_.push(scratch_.data(), std::min<std::size_t>(pad, kChunk));
+    }
+    for (;;) {
+        const std::int64_t sounding = ahead_queue_.samples_until_silent();
+        if (sounding == 0) {
+            ring_.mark_end();
+            silent_ahead_ = true;
+            return;
+        }
+        const std::size_t room = kLead - std::min(ring_.fill(), kLead);
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>({sounding, kChunk, static_cast<std::int64_t>(room)}));
+        if (n == 0) return;
+        ahead_queue_.render(scratch_.data(), n);
+        ring_.push(scratch_.data(), n);
+        ahead_ += static_cast<std::int64_t>(n);
+    }
+}
+
+double SdlAudio::seconds_until_feed() const {
+    if (device_ == 0 || silent_ahead_) return -1.0;
+    const std::size_t waiting = ring_.fill();
+    const std::size_t spare = waiting > kLowWater ? waiting - kLowWater : 0;
+    return static_cast<double>(spare) / kSampleRate;
 }
 
 SdlAudio::Stats SdlAudio::stats() const {
-    return {callbacks_.load(), underruns_.load(), dropped_, most_waiting_.load()};
+    return {callbacks_.load(), underruns_.load(), most_waiting_.load()};
 }
 
 void SdlAudio::handle(const SDL_Event& event) {

@@ -1,6 +1,7 @@
 // The SDL sound device. The note queue is played on the game's thread by the run's own clock,
-// exactly as the headless host plays it, and the samples reach the device's callback through
-// a lock-free ring; without a device the queue is played in silence.
+// exactly as the headless host plays it; the device plays a copy of the queue rendered a
+// little ahead, whose samples reach its callback through a lock-free ring. Without a device
+// the queue is played in silence.
 #pragma once
 
 #include <atomic>
@@ -9,18 +10,15 @@
 
 #include "platform/clock_drain.h"
 #include "platform/sample_ring.h"
+#include "services/note_queue.h"
 
 union SDL_Event;
 
 namespace brax {
 
-class NoteQueue;
-
 class SdlAudio {
   public:
     static constexpr int kSampleRate = 44100;
-    // While the queue sounds, the game's thread hands samples on at least this often.
-    static constexpr double kFeedSeconds = 0.005;
 
     // Opens the device unless `mute`; a missing device costs one warning on stderr. `sink`
     // is given every sample of the run, on the game's thread, in order.
@@ -35,27 +33,28 @@ class SdlAudio {
     // nothing reads the queue.
     void detach(std::int64_t target);
 
-    // Plays the queue on to sample `target` of the run, counted from its start: the samples
-    // go to the sink and to the device.
-    void drain_to(std::int64_t target);
-    // The device runs dry unless fed within kFeedSeconds: the queue was sounding when last
-    // played on.
-    bool needs_feeding() const { return device_ != 0 && sounding_; }
+    // Plays the queue on to sample `target` of the run, counted from its start, for the sink,
+    // and keeps the device's copy ahead of it. `device_now` is the sample of the run the real
+    // clock stands at: a sound that starts after silence is put off to start then.
+    void drain_to(std::int64_t target, std::int64_t device_now);
+    // Seconds from now until the device's samples run low, while it has sound to play;
+    // a negative number when it needs nothing (no device, or silence ahead).
+    double seconds_until_feed() const;
     // A device that goes away (unplugged headphones) stops playing; the queue plays on.
     void handle(const SDL_Event& event);
 
     struct Stats {
         std::uint64_t callbacks = 0;
-        std::uint64_t underruns = 0;   // callbacks that ran out of samples while sound played
-        std::uint64_t dropped = 0;     // samples of sound the ring had no room for
-        std::size_t most_waiting = 0;  // the most samples the ring held when a callback came
+        std::uint64_t underruns = 0;   // callbacks that ran out of samples in a sound
+        std::size_t most_waiting = 0;  // the most samples waiting when a callback came
     };
     Stats stats() const;
 
   private:
     void open_device();
     void close_device();
-    void hand_on(const std::int16_t* samples, std::size_t count, bool silence);
+    void follow_queue();
+    void feed_device(std::int64_t device_now);
     static void callback(void* self, std::uint8_t* stream, int bytes);
 
     std::uint32_t device_ = 0;
@@ -63,12 +62,17 @@ class SdlAudio {
     AudioSink sink_;
     std::int64_t done_ = 0;  // samples of the run played so far
     std::vector<std::int16_t> scratch_;
+    // The device's copy of the queue, rendered to sample `ahead_` of the run; `seen_` is the
+    // queue's version it follows. It only ever runs ahead through tones already queued, which
+    // the game can add to but not change, so it plays what the queue will play.
+    NoteQueue ahead_queue_;
+    std::int64_t ahead_ = 0;
+    std::uint64_t seen_ = 0;
+    bool silent_ahead_ = true;
+    bool starting_ = false;  // the copy starts a sound after silence
     SampleRing ring_;
-    bool sounding_ = false;                   // the game's thread's own
-    std::atomic<bool> playing_sound_{false};  // what the callback knows of it
     std::atomic<std::uint64_t> callbacks_{0}, underruns_{0};
     std::atomic<std::size_t> most_waiting_{0};
-    std::uint64_t dropped_ = 0;
 };
 
 }  // namespace brax

@@ -33,6 +33,10 @@ namespace {
 // being dragged) carries on from the present instead of racing to catch up, as a paced
 // animation does after a slip.
 constexpr double kSlip = 0.05;
+// How far the run may go ahead of the real clock through waits that no key ends: an enemy's
+// turn, a few steps of an animation within a display frame. Pictures and sounds still come
+// out at the real moments they stand for.
+constexpr double kLead = 0.11;
 // SDL counts a wait's timeout in milliseconds, in an int.
 constexpr double kLongestSleep = 3600.0;
 
@@ -226,12 +230,24 @@ void SdlHost::handle(const SDL_Event& event) {
 }
 
 void SdlHost::play_sound_to(std::int64_t run_us) {
-    audio_.drain_to(Timeline::sample_at(run_us, SdlAudio::kSampleRate));
+    audio_.drain_to(Timeline::sample_at(run_us, SdlAudio::kSampleRate),
+                    Timeline::sample_at(run_moment(real_now()), SdlAudio::kSampleRate));
+}
+
+// The picture shows the run at its present moment, so it goes out no sooner than that
+// moment's real one, and at most once a display frame; a picture that changes by itself
+// goes out when it is due.
+double SdlHost::picture_due() const {
+    double due = video_.redraw_due();
+    if (video_.picture_changed()) {
+        due = std::min(due, std::max(video_.next_frame(), real_moment(timeline_.now_us())));
+    }
+    return std::max(due, video_.next_frame());
 }
 
 // `latest` is the last moment of the run the picture can stand for: the end of the wait.
 void SdlHost::present_if_due(double real, std::int64_t latest) {
-    if (!video_.picture_changed() || real < video_.next_frame()) return;
+    if (real < picture_due()) return;
     video_.present(real_now());
     if (settings_.on_present) {
         const std::int64_t shown = std::clamp(run_moment(real), timeline_.now_us(), latest);
@@ -256,9 +272,8 @@ void SdlHost::pump() {
 
 // The next real moment a wait must look up: its end, a picture to show, sound to hand on.
 double SdlHost::next_wake(double real, double end) const {
-    double wake = std::min(end, video_.redraw_due());
-    if (video_.picture_changed()) wake = std::min(wake, video_.next_frame());
-    if (audio_.needs_feeding()) wake = std::min(wake, real + SdlAudio::kFeedSeconds);
+    double wake = std::min(end, picture_due());
+    if (double feed = audio_.seconds_until_feed(); feed >= 0.0) wake = std::min(wake, real + feed);
     return wake;
 }
 
@@ -296,6 +311,11 @@ void SdlHost::wait_until(double deadline, bool wake_on_key) {
         play_sound_to(std::min(target, run_moment(real)));
         present_if_due(real, target);
         if (real >= due) break;
+        // A short wait that no key ends and no picture needs shown within ends at once: the
+        // run goes a little ahead of the real clock, and a later wait sleeps for both. A key
+        // pressed meanwhile goes down after the end of this one, where the keyboard is
+        // looked at next.
+        if (!wake_on_key && due - real <= kLead && picture_due() > due) break;
         fresh = sleep_until(next_wake(real, due));
         handle_events(fresh);
         // A key that went down meanwhile may end the wait sooner.

@@ -93,6 +93,7 @@ class SdlHost : public Host {
     void key_pressed(const KeyPress& press);
     void request_quit();
     void play_sound_to(std::int64_t run_us);
+    double picture_due() const;
     void present_if_due(double real, std::int64_t latest);
     double next_wake(double real, double end) const;
     bool sleep_until(double real);

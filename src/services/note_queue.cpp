@@ -45,9 +45,28 @@ std::int64_t NoteQueue::samples_for(int units) const {
     return std::llround(static_cast<double>(units) * sample_rate_ / kSoundUnitsPerSecond);
 }
 
+void NoteQueue::assign(const NoteQueue& other) {
+    if (&other == this) return;
+    std::scoped_lock lock(mutex_, other.mutex_);
+    version_ = other.version_;
+    sample_rate_ = other.sample_rate_;
+    entries_ = other.entries_;
+    head_left_ = other.head_left_;
+    phase_ = other.phase_;
+    level_ = other.level_;
+    ramp_step_ = other.ramp_step_;
+    step_ = other.step_;
+}
+
+std::uint64_t NoteQueue::version() const {
+    std::lock_guard lock(mutex_);
+    return version_;
+}
+
 bool NoteQueue::push(const ToneEntry& entry) {
     std::lock_guard lock(mutex_);
     if (entries_.size() >= kCapacity) return false;
+    ++version_;
     // An entry of no length would sound for no time: nothing to queue.
     if (samples_for(entry.units) == 0) return true;
     entries_.push_back(entry);
@@ -57,6 +76,7 @@ bool NoteQueue::push(const ToneEntry& entry) {
 
 void NoteQueue::clear() {
     std::lock_guard lock(mutex_);
+    ++version_;
     entries_.clear();
     head_left_ = 0;
 }

@@ -25,6 +25,12 @@ class NoteQueue {
 
     explicit NoteQueue(int sample_rate = 44100);
 
+    // Becomes a copy of `other` as it stands, tones and synthesis alike, so that rendering
+    // both gives the same samples from here on until one of them changes.
+    void assign(const NoteQueue& other);
+    // Counts the changes made by push and clear.
+    std::uint64_t version() const;
+
     // Appends a tone; false (and nothing queued) when the queue is full.
     bool push(const ToneEntry& entry);
     // Stops all sound at once and empties the queue.
@@ -60,6 +66,7 @@ class NoteQueue {
     void jump_locked(std::size_t count, int frequency);
 
     mutable std::mutex mutex_;
+    std::uint64_t version_ = 0;
     int sample_rate_;
     std::deque<ToneEntry> entries_;  // front() is sounding
     std::int64_t head_left_ = 0;     // samples the front entry still sounds
