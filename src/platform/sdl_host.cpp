@@ -9,13 +9,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "platform/quiet_stderr.h"
+#include "platform/time_of_day.h"
 #include "services/keyboard.h"
 
 namespace brax {
@@ -82,14 +82,7 @@ double SdlHost::now() {
 }
 
 TimeOfDay SdlHost::time_of_day() {
-    auto wall = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    auto since = wall.time_since_epoch();
-    auto hundredths =
-        std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000 / 10;
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
+    return local_time_of_day();
 }
 
 // Reading the X connection is the dearest part of an idle poll, so it is read once per
