@@ -1,12 +1,14 @@
 # A thin front over CMake. `make run` builds and starts the game; `make test` builds and
-# runs every test; `make web` builds the web programs into build-web/. Each installs missing
-# Debian packages first when run as root.
+# runs every test; `make web` builds the page and the node program into build-web/, and
+# `make web-run` serves the page on this machine. Each installs missing Debian packages
+# first when run as root.
 BUILD ?= build
 WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build bench web clean
+.PHONY: run test build bench web web-run clean
 
 run: build
 	./$(BUILD)/brax3d $(ARGS)
@@ -37,6 +39,11 @@ web:
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAX_TESTS=OFF \
 		-DCMAKE_FIND_ROOT_PATH=$(abspath $(WEB_BUILD))/deps/prefix $(CMAKE_FLAGS)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page, for this machine alone (127.0.0.1); Ctrl+C stops the server.
+web-run: web
+	@echo "brax3d: play at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(WEB_BUILD) && exec python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(WEB_BUILD)

@@ -8,8 +8,9 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev lib
 if [ "${1:-run}" = web ]; then
     # The web build: emscripten and node; zlib and libpng come as Debian source packages
     # (dpkg-dev unpacks them); the font converter is built natively against zlib1g-dev.
+    # Chromium runs the page's test, headless.
     packages=(build-essential cmake pkg-config zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux
-              emscripten nodejs dpkg-dev python3)
+              emscripten nodejs dpkg-dev python3 chromium)
 fi
 if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
     # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests); evilwm: a

@@ -52,7 +52,7 @@ try {
   server.close();
   if (finished || process.env.BRAX_KEEP_WORK === undefined) rmSync(work, { recursive: true, force: true });
 }
-console.log(`browser test: ${checks - failures.length} passed, ${failures.length} failed`);
+console.log(`browser: ${checks - failures.length} passed, ${failures.length} failed`);
 process.exit(failures.length === 0 ? 0 : 1);
 
 async function play() {
