@@ -1,11 +1,13 @@
 // The SDL window. The game's thread draws into the screen's indexed framebuffer; the window
 // shows it through the presenter only when a picture is due, at most once a display frame,
-// so a palette write recolours the whole picture at once.
+// so a palette write recolours the whole picture at once. The text cursor is drawn over the
+// presented picture, never into the framebuffer, and its blink makes a picture due.
 #include "platform/sdl_video.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -163,8 +165,13 @@ void SdlVideo::toggle_fullscreen() {
     exposed_ = true;
 }
 
-bool SdlVideo::picture_changed() const {
-    return exposed_ || (screen_ && screen_->version() != shown_version_);
+double SdlVideo::next_present(double now) {
+    if (!screen_) return std::numeric_limits<double>::infinity();
+    std::optional<CursorMark> cursor = blink_.look(*screen_, now);
+    if (exposed_ || screen_->version() != shown_version_ || cursor != shown_cursor_) {
+        return next_frame();
+    }
+    return std::max(next_frame(), blink_.next_change());
 }
 
 void SdlVideo::present(double now) {
@@ -176,6 +183,8 @@ void SdlVideo::present(double now) {
         if (!texture_) throw std::runtime_error(std::string("cannot draw: ") + SDL_GetError());
     }
     present_picture(*screen_, image_);
+    shown_cursor_ = blink_.look(*screen_, now);
+    if (shown_cursor_) draw_cursor(*shown_cursor_, image_);
     SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), image_.width * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
