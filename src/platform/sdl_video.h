@@ -1,5 +1,5 @@
-// The SDL window: the presented picture shown at a whole multiple of its size, at most once a
-// display frame, with the blinking text cursor over it while a line is typed; key and text
+// The SDL window: the presented picture shown at a whole multiple of its size (scaled down
+// whole in a window too small for it), at most once a display frame, with the blinking text cursor over it while a line is typed; key and text
 // events for the keyboard; Alt+Enter and F11 for fullscreen.
 #pragma once
 
@@ -61,6 +61,7 @@ class SdlVideo {
     void key_event(const SDL_KeyboardEvent& event);
     void text_event(const char* utf8);
     void toggle_fullscreen();
+    void fit_picture();
     // The moment from which the next picture may go out: one display frame after the last.
     double next_frame() const { return last_present_ + frame_seconds_; }
 
@@ -76,6 +77,7 @@ class SdlVideo {
     std::uint64_t shown_version_ = ~std::uint64_t{0};
     bool exposed_ = true;                  // the window needs painting whatever the screen did
     int window_w_ = 640, window_h_ = 480;  // the size to restore after fullscreen
+    int output_w_ = 0, output_h_ = 0;      // the size the picture was last fitted to
     Screen* screen_ = nullptr;
     Keyboard* keyboard_ = nullptr;
     std::unique_ptr<SdlKeys> keys_;  // key-down and text events joined into key presses
