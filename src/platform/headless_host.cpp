@@ -36,9 +36,8 @@ HeadlessHost::HeadlessHost(Options options) : options_(options) {}
 
 void HeadlessHost::key_at(double time, std::string key) {
     std::int64_t t = to_us(time);
-    if (!keys_.empty() && t < keys_.back().time_us) {
-        throw std::invalid_argument("scripted keys must come in time order");
-    }
+    if (t < last_key_us_) throw std::invalid_argument("scripted keys must come in time order");
+    last_key_us_ = t;
     keys_.push_back({t, std::move(key)});
 }
 
@@ -83,10 +82,18 @@ TimeOfDay HeadlessHost::time_of_day() {
     return t;
 }
 
+const HeadlessHost::ScriptedKey* HeadlessHost::next_key() {
+    if (next_key_ == keys_.size()) {
+        keys_.clear();
+        next_key_ = 0;
+        if (options_.more_keys) options_.more_keys(*this);
+    }
+    return next_key_ < keys_.size() ? &keys_[next_key_] : nullptr;
+}
+
 void HeadlessHost::deliver_due_keys() {
-    while (next_key_ < keys_.size() && keys_[next_key_].time_us <= now_us_) {
-        keyboard_->key_down(keys_[next_key_].key);
-        ++next_key_;
+    for (const ScriptedKey* key; (key = next_key()) && key->time_us <= now_us_; ++next_key_) {
+        keyboard_->key_down(key->key);
     }
 }
 
@@ -110,9 +117,8 @@ void HeadlessHost::wait_until(double deadline, bool wake_on_key) {
     check_quit();
     count_stuck();
     std::int64_t target = std::max(deadline_us(deadline), now_us_);
-    if (wake_on_key && next_key_ < keys_.size() && keys_[next_key_].time_us < target) {
-        target = std::max(keys_[next_key_].time_us, now_us_);
-    }
+    const ScriptedKey* key = wake_on_key ? next_key() : nullptr;
+    if (key && key->time_us < target) target = std::max(key->time_us, now_us_);
     advance_to(target);
     deliver_due_keys();
 }

@@ -24,6 +24,10 @@ class HeadlessHost : public Host {
         std::function<void(const std::int16_t*, std::size_t)> audio_sink;
         // When set and true, the next poll or wait throws QuitRequested (a signal arrived).
         const std::atomic<bool>* quit = nullptr;
+        // Keys read as the clock reaches them, so a long script never sits in memory as
+        // events: called when every key given so far has gone down, it adds the next ones
+        // with key_at (none when the script has ended).
+        std::function<void(HeadlessHost&)> more_keys;
     };
 
     HeadlessHost();
@@ -61,6 +65,7 @@ class HeadlessHost : public Host {
     };
     void advance_to(std::int64_t time_us);
     void deliver_due_keys();
+    const ScriptedKey* next_key();
     void drain_queue(std::int64_t samples);
     void check_quit() const;
     void count_stuck();
@@ -71,8 +76,9 @@ class HeadlessHost : public Host {
     NoteQueue* queue_ = nullptr;
     std::int64_t now_us_ = 0;
     std::int64_t samples_done_ = 0;
-    std::vector<ScriptedKey> keys_;
+    std::vector<ScriptedKey> keys_;  // emptied whenever every key in it has gone down
     std::size_t next_key_ = 0;
+    std::int64_t last_key_us_ = 0;
     std::vector<Timer> timers_;
     std::vector<std::int16_t> audio_;
     std::vector<std::int16_t> scratch_;  // samples on their way to the audio sink
