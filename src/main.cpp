@@ -104,6 +104,7 @@ void say(const char* message) {
 
 int main(int argc, char** argv) {
     brax::prepare_standard_streams();
+    brax::clean_up_on_crash();
     std::set_new_handler([] { brax::end_abruptly("out of memory"); });
     // Before any output file exists, so a signal from now on ends the run cleanly.
     brax::install_quit_signals();

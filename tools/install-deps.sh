@@ -3,7 +3,7 @@
 # Usage: tools/install-deps.sh run|test|bench
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev console-setup-linux)
 if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
     # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests).
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool clang clang-format libclang-rt-14-dev

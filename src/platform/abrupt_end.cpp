@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace brax {
 
@@ -98,6 +99,51 @@ void end_abruptly(const char* message) noexcept {
     write_all(fd, "\n");
     remove_partial_files();
     _exit(1);
+}
+
+namespace {
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction before_crash[std::size(kCrashSignals)];
+
+const char* crash_name(int signal) {
+    switch (signal) {
+        case SIGSEGV:
+            return "crashed: segmentation fault";
+        case SIGBUS:
+            return "crashed: bus error";
+        case SIGFPE:
+            return "crashed: arithmetic fault";
+        case SIGILL:
+            return "crashed: illegal instruction";
+        default:
+            return "crashed: aborted";
+    }
+}
+
+extern "C" void on_crash(int signal, siginfo_t* info, void*) {
+    write_all(last_words_fd.load(), "brax3d: ");
+    write_all(last_words_fd.load(), crash_name(signal));
+    write_all(last_words_fd.load(), "\n");
+    remove_partial_files();
+    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+        if (kCrashSignals[i] == signal) sigaction(signal, &before_crash[i], nullptr);
+    }
+    // A fault happens again when the faulting instruction resumes, now under the handler
+    // that was there before; a signal sent from outside must be sent again.
+    if (info->si_code <= 0) raise(signal);
+}
+
+}  // namespace
+
+void clean_up_on_crash() noexcept {
+    struct sigaction action {};
+    action.sa_sigaction = on_crash;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+        sigaction(kCrashSignals[i], &action, &before_crash[i]);
+    }
 }
 
 void prepare_standard_streams() noexcept {

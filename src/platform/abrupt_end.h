@@ -35,6 +35,11 @@ void remove_partial_files() noexcept;
 // removes the partial files and ends the process with status 1. Async-signal-safe.
 [[noreturn]] void end_abruptly(const char* message) noexcept;
 
+// A crash (in the program or in a library under it, such as a graphics driver out of
+// memory) still removes the partial files and says so in one line; then the signal takes its
+// course as before: a core dump, or the sanitizers' report.
+void clean_up_on_crash() noexcept;
+
 // Run first thing: opens /dev/null on any of descriptors 0 to 2 that is closed, so no file
 // the program opens later takes their place, and keeps a copy of standard error for
 // end_abruptly (libraries' noise is sometimes diverted from descriptor 2).

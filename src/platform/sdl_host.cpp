@@ -20,6 +20,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/display_watch.h"
 #include "platform/sdl_keys.h"
 #include "services/keyboard.h"
 #include "services/note_queue.h"
@@ -75,6 +76,7 @@ SdlHost::SdlHost(Settings settings) : settings_(std::move(settings)) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     {
+        DisplayWatch watch;  // the display answers in time, and its failures end us cleanly
         QuietStderr quiet;
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) no_window();
     }
@@ -103,19 +105,24 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::open_window() {
-    int scale = settings_.scale;
-    if (scale == 0) {
-        SDL_Rect usable{0, 0, kLogicalW, kLogicalH};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        // Room is left for the window's title bar and borders.
-        constexpr int kDecorations = 64;
-        scale =
-            std::clamp(std::min(usable.w / kLogicalW, (usable.h - kDecorations) / kLogicalH), 1, 4);
+    SDL_Rect usable{0, 0, kLogicalW, kLogicalH};
+    bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    // Room is left for the window's title bar and borders.
+    constexpr int kDecorations = 64;
+    int fits = std::max(1, std::min(usable.w / kLogicalW, (usable.h - kDecorations) / kLogicalH));
+    int scale = settings_.scale == 0 ? std::min(fits, 4) : settings_.scale;
+    if (known && scale > fits) {
+        std::fprintf(stderr,
+                     "brax3d: warning: --scale %d does not fit the desktop (%d x %d); using "
+                     "--scale %d\n",
+                     scale, usable.w, usable.h, fits);
+        scale = fits;
     }
     window_w_ = kLogicalW * scale;
     window_h_ = kLogicalH * scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    QuietStderr quiet;  // the graphics driver's own complaints; ours come in one line
     window_ = SDL_CreateWindow("brax3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_w_,
                                window_h_, flags);
     if (!window_) no_window();
