@@ -110,6 +110,35 @@ std::string temp_name(const std::string& name, std::size_t limit) {
 
 }  // namespace
 
+// stdio forgets why a write failed by the time the file is closed; the sink keeps the first
+// reason (a full disk, a file-size limit, a reader gone) for the message.
+struct OutputFile::Sink {
+    int fd;
+    int error = 0;
+
+    static ssize_t write(void* cookie, const char* data, std::size_t size) {
+        auto* sink = static_cast<Sink*>(cookie);
+        std::size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::write(sink->fd, data + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (sink->error == 0) sink->error = n < 0 ? errno : EIO;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return static_cast<ssize_t>(done);
+    }
+    static int seek(void* cookie, off64_t* offset, int whence) {
+        off_t at = lseek(static_cast<Sink*>(cookie)->fd, *offset, whence);
+        if (at < 0) return -1;
+        *offset = at;
+        return 0;
+    }
+    static int close(void* cookie) { return ::close(static_cast<Sink*>(cookie)->fd); }
+};
+
 bool FileIdentity::same_file(const FileIdentity& other) const {
     if (shared || other.shared) return false;
     for (const Inode& a : inodes) {
@@ -231,15 +260,19 @@ void OutputFile::open() {
         open_stream();
         return;
     }
-    int fd = create_temp();
-    stream_ = fdopen(fd, "wb");
+    open_on(create_temp());
+    seekable_ = true;
+}
+
+void OutputFile::open_on(int fd) {
+    sink_ = std::make_unique<Sink>(Sink{fd});
+    stream_ = fopencookie(sink_.get(), "wb", {nullptr, &Sink::write, &Sink::seek, &Sink::close});
     if (!stream_) {
         int error = errno;
         close(fd);
         discard();
         refuse(error);
     }
-    seekable_ = true;
 }
 
 void OutputFile::open_stream() {
@@ -262,12 +295,7 @@ void OutputFile::open_stream() {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     seekable_ = lseek(fd, 0, SEEK_CUR) >= 0 && !(fcntl(fd, F_GETFL) & O_APPEND);
-    stream_ = fdopen(fd, "wb");
-    if (!stream_) {
-        int error = errno;
-        close(fd);
-        refuse(error);
-    }
+    open_on(fd);
 }
 
 void OutputFile::probe() {
@@ -281,10 +309,9 @@ void OutputFile::probe() {
 
 void OutputFile::finish() {
     if (!stream_) return;
-    errno = 0;
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    int error = errno;
-    if (ok && sync_ && fdatasync(fileno(stream_)) != 0) {
+    int error = sink_->error;
+    if (ok && sync_ && fdatasync(sink_->fd) != 0) {
         ok = false;
         error = errno;
     }

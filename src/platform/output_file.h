@@ -72,6 +72,7 @@ class OutputFile {
     void plan_stream(int descriptor);
     void open_stream();
     int create_temp();
+    void open_on(int fd);
     [[noreturn]] void refuse(int error) const;        // bad input: UsageError
     [[noreturn]] void write_failed(int error) const;  // the machine failed
 
@@ -90,6 +91,8 @@ class OutputFile {
     int descriptor_ = -1;
     mode_t stream_type_ = 0;
 
+    struct Sink;  // the descriptor under the stream, and the first error writing to it
+    std::unique_ptr<Sink> sink_;
     std::FILE* stream_ = nullptr;
     bool seekable_ = true;
 };
