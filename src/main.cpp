@@ -1,6 +1,6 @@
 // The program: reads the options, builds the machine over a host, runs the game, and maps
-// the ways it can end to exit statuses (0 ended, 1 machine failure, 2 bad input).
-#include <atomic>
+// the ways it can end to exit statuses (0 ended, 1 machine failure, 2 bad input). Built with
+// BRAX_HEADLESS_ONLY it has no window (the node build): every run is headless.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +17,9 @@
 #include "platform/options.h"
 #include "platform/quit_signal.h"
 #include "platform/run_outputs.h"
+#ifndef BRAX_HEADLESS_ONLY
 #include "platform/sdl_host.h"
+#endif
 
 namespace {
 
@@ -43,7 +45,7 @@ void run_headless(const Options& options, const std::string& script, brax::RunOu
     host_options.quit = &brax::install_quit_signals();
     host_options.more_keys = [&keys](brax::HeadlessHost& host) {
         if (std::optional<brax::ScriptEvent> event = keys.next()) {
-            host.key_at(event->time, std::move(event->key));
+            host.add_script_event(std::move(*event));
         }
     };
     brax::HeadlessHost host(host_options);
@@ -56,6 +58,7 @@ void run_headless(const Options& options, const std::string& script, brax::RunOu
     outputs.commit(m.screen, host.now());
 }
 
+#ifndef BRAX_HEADLESS_ONLY
 void run_window(const Options& options, brax::RunOutputs& outputs) {
     brax::SdlHost::Settings settings;
     settings.fullscreen = options.fullscreen;
@@ -71,6 +74,7 @@ void run_window(const Options& options, brax::RunOutputs& outputs) {
     host.stop_audio();  // the sound it played goes to the audio sink before the outputs close
     outputs.commit(m.screen, host.now());
 }
+#endif
 
 // The inputs first, read whole, then the outputs, which must not replace them.
 void run(const Options& options) {
@@ -81,11 +85,13 @@ void run(const Options& options) {
         inputs.push_back({"--keys", options.keys_path, script.identity});
     }
     brax::RunOutputs outputs(options, inputs);
-    if (options.headless) {
-        run_headless(options, script.text, outputs);
-    } else {
+#ifndef BRAX_HEADLESS_ONLY
+    if (!options.headless) {
         run_window(options, outputs);
+        return;
     }
+#endif
+    run_headless(options, script.text, outputs);
 }
 
 // Text that does not reach standard output (a full disk, a closed pipe) is a failure.
@@ -109,6 +115,9 @@ int main(int argc, char** argv) {
     // Before any output file exists, so a signal from now on ends the run cleanly.
     brax::install_quit_signals();
     std::vector<std::string_view> args(argv + 1, argv + argc);
+#ifdef BRAX_HEADLESS_ONLY
+    args.insert(args.begin(), "--headless");
+#endif
     try {
         Options options = brax::parse_options(args);
         if (options.help) return print(brax::usage_text());

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when run as root; otherwise names them.
-# Usage: tools/install-deps.sh run|test|bench
+# Usage: tools/install-deps.sh run|test|bench|web
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev console-setup-linux)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfmt-dev
+          libfast-float-dev console-setup-linux)
+if [ "${1:-run}" = web ]; then
+    # The web build: emscripten and node; zlib and libpng come as Debian source packages
+    # (dpkg-dev unpacks them); the font converter is built natively against zlib1g-dev.
+    packages=(build-essential cmake pkg-config zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux
+              emscripten nodejs dpkg-dev python3)
+fi
 if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
-    # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests).
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool clang clang-format libclang-rt-14-dev
-               python3)
+    # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests); evilwm: a
+    # window manager there, for the window's fullscreen (tests/cli/window_size.sh).
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool evilwm clang clang-format
+               libclang-rt-14-dev python3)
 fi
 
 missing=()

@@ -45,18 +45,23 @@ class Descriptor {
 
 std::string read_bounded(int fd, const std::string& path, const std::atomic<bool>& quit) {
     struct stat s {};
-    if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) &&
-        static_cast<std::size_t>(s.st_size) > kMaxKeyScriptBytes) {
+    bool known = fstat(fd, &s) == 0;
+    if (known && S_ISREG(s.st_mode) && static_cast<std::size_t>(s.st_size) > kMaxKeyScriptBytes) {
         too_large(path);
     }
+    // A file's read never waits; a pipe's, a terminal's or a socket's may, so they are read
+    // only when ready.
+    bool may_wait = !known || S_ISFIFO(s.st_mode) || S_ISCHR(s.st_mode) || S_ISSOCK(s.st_mode);
     std::string text;
     char buffer[64 * 1024];
     for (;;) {
         if (quit.load()) throw QuitRequested{};
-        pollfd ready{fd, POLLIN, 0};
-        int polled = poll(&ready, 1, kPollMilliseconds);
-        if (polled < 0 && errno != EINTR) cannot_read(path, errno);
-        if (polled <= 0) continue;
+        if (may_wait) {
+            pollfd ready{fd, POLLIN, 0};
+            int polled = poll(&ready, 1, kPollMilliseconds);
+            if (polled < 0 && errno != EINTR) cannot_read(path, errno);
+            if (polled <= 0) continue;
+        }
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;

@@ -252,8 +252,10 @@ Options for automated runs:
                            TIME KEY        the key goes down at virtual second TIME
                            TIME type TEXT  the characters of TEXT, one after another
                          KEY is a printable character or one of Enter, Backspace,
-                         Insert, Delete, Home, End, Left, Right, Up, Down, Escape,
-                         Space, Tab, F1 to F12, Shift, Ctrl, Alt
+                         Insert, Delete, Home, End, PageUp, PageDown, Left, Right,
+                         Up, Down, Escape, Space, Tab, F1 to F12, Ctrl+A to Ctrl+Z,
+                         Shift, Ctrl, Alt, or 0xNN / 0x00NN in hex; the trace names
+                         keys the same way
   --start-time HH:MM:SS.CC   time of day when the virtual clock starts (12:00:00.00)
   --until SECONDS        end the run at this virtual time (3600) if it has not ended
   --screenshot SECONDS:FILE.png   the picture at that virtual time, as a 640x480
@@ -266,7 +268,10 @@ Controls:
   a, d, w, x             move the ball left, right, up, down (lower case only)
   t                      talk to Brax (type a line, then Enter)
   q                      quit the game
+  y, n                   when asked after a game: play again, or leave (then any key
+                         ends the closing notice)
   Alt+Enter, F11         toggle fullscreen
+After a hit by Brax's rocket or bomb, the game ends at your next step or q.
 
 Exit status: 0 when the program ends (or reaches --until), 1 on a failure of the
 machine (no window can be opened), 2 on bad input (options, key script, output path).

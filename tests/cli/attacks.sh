@@ -57,8 +57,9 @@ subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
 }
 
-# A key script of "type" lines just under the size limit, or a larger one.
-big_script() { python3 -c "import sys; line = '0 type ' + 'x' * 4000 + '\n'; sys.stdout.write(line * ($1 * 2**20 // len(line)))"; }
+# big_script MIB: a key script of that many MiB of "type" lines, all due long after the runs
+# end: what it costs is the cost of holding it.
+big_script() { python3 -c "import sys; line = '9999 type ' + 'x' * 4000 + '\n'; sys.stdout.write(line * ($1 * 2**20 // len(line)))"; }
 
 # riff_at FILE OFFSET DATA: FILE holds one WAV header at OFFSET whose lengths fit DATA bytes of
 # samples (or are left open, 0xFFFFFFFF, when DATA is "open"), followed by those samples.
@@ -83,7 +84,7 @@ PY
 json_lines() { python3 -c 'import json, sys; [json.loads(l) for l in open(sys.argv[1])]' "$1"; }
 
 attack() {
-    local name=$1 setup=$2 command=$3 want=$4 says=$5 check=$6
+    local name=$1 setup=$2 command=$3 want=$4 says=$5 check=$6 fails_before=$FAILS
     rm -rf "$WORK" && mkdir "$WORK"
     (cd "$WORK" && eval "$setup")
     case $? in
@@ -116,7 +117,7 @@ attack() {
     [ -z "$partial" ] || fail "$name: left $partial"
     (cd "$WORK" && eval "$check") ||
         fail "$name: the check failed ($check); left: $(ls -A "$WORK" | head -n 5 | tr '\n' ' ')"
-    echo "ok: $name"
+    [ "$FAILS" -ne "$fails_before" ] || echo "ok: $name"
 }
 
 # Cases: "name:", "setup:", "run:", "status:" (a number, or "signal"), "says:", "check:",
