@@ -70,6 +70,33 @@ std::optional<int> descriptor_named(std::string path) {
     return std::nullopt;
 }
 
+// Whoever may write a shared sticky directory (/tmp) can plant a link there. The kernel's
+// protected-links rule will not follow one that belongs to neither the follower nor the
+// directory's owner, whatever place in a path it takes; such a link is no more ours to
+// replace than to follow.
+bool planted_link_on(const std::string& path) {
+    std::string walked = path.starts_with("/") ? "/" : "";
+    std::size_t at = 0;
+    while (at < path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".") continue;
+        std::string here = walked + part;
+        struct stat entry {
+        }, parent{};
+        if (lstat(here.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) &&
+            stat(walked.empty() ? "." : walked.c_str(), &parent) == 0 &&
+            (parent.st_mode & S_ISVTX) && (parent.st_mode & S_IWOTH) && entry.st_uid != geteuid() &&
+            entry.st_uid != parent.st_uid) {
+            return true;
+        }
+        walked = here + "/";
+    }
+    return false;
+}
+
 // Directories stay open while an output needs them, shared by every output they hold, so a
 // thousand screenshots in one directory cost one descriptor.
 std::shared_ptr<int> open_directory(const std::string& dir) {
@@ -167,6 +194,10 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         plan_stream(*fd);
         return;
     }
+    if (planted_link_on(path_)) {
+        throw UsageError("cannot write " + path_ +
+                         ": a link of another user's in a shared sticky directory");
+    }
     auto [dir, name] = split(path_);
     name_ = name;
     struct stat at {};
@@ -183,14 +214,6 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     struct stat d {};
     fstat(*dir_fd_, &d);
     if (exists && S_ISLNK(at.st_mode)) {
-        // Whoever may write a shared sticky directory (/tmp) can plant a link there; the
-        // kernel will not follow one that belongs to neither the follower nor the directory's
-        // owner, and it is no more ours to replace than to follow.
-        if ((d.st_mode & S_ISVTX) && (d.st_mode & S_IWOTH) && at.st_uid != geteuid() &&
-            at.st_uid != d.st_uid) {
-            throw UsageError("cannot write " + path_ +
-                             ": a link of another user's in a shared sticky directory");
-        }
         struct stat target {};
         if (stat(path_.c_str(), &target) == 0) {
             if (S_ISDIR(target.st_mode)) {

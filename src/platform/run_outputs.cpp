@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 #include "platform/png_io.h"
 #include "services/picture.h"
@@ -28,6 +29,16 @@ std::string png_bytes(const Image& image) {
     std::string bytes(data, size);
     std::free(data);
     return bytes;
+}
+
+// The place was proved writable at the start: failing now is the machine's failure (a full
+// disk), not the user's.
+void open_at_the_end(OutputFile& file) {
+    try {
+        file.open();
+    } catch (const UsageError& e) {
+        throw std::runtime_error(e.what());
+    }
 }
 
 }  // namespace
@@ -111,7 +122,7 @@ void RunOutputs::commit(const Screen& screen, double end_time) {
     if (wav_) wav_->finish();
     for (Shot& shot : shots_) {
         if (shot.png) {
-            shot.file->open();
+            open_at_the_end(*shot.file);
             std::fwrite(shot.png->data(), 1, shot.png->size(), shot.file->stream());
             shot.png.reset();
         } else {

@@ -155,6 +155,13 @@ status: 2
 says: brax3d: cannot write shared/t.jsonl: a link of another user's in a shared sticky directory
 check: [ "$(cat target)" = precious ] && [ -L shared/t.jsonl ]
 
+name: a directory link another user planted in a shared sticky directory
+setup: [ "$(id -u)" = 0 ] && id nobody >/dev/null || exit 77; mkdir -m 1777 shared; mkdir real; ln -s ../real shared/d; chown -h nobody shared/d
+run: $BIN --headless --trace shared/d/t.jsonl
+status: 2
+says: brax3d: cannot write shared/d/t.jsonl: a link of another user's in a shared sticky directory
+check: [ -z "$(ls -A real)" ]
+
 name: an output that fails at the end leaves the others as they were
 setup: echo precious >t.jsonl
 run: $BIN --headless --trace t.jsonl --audio-out /dev/full
