@@ -12,6 +12,7 @@
 #include "platform/sdl_keys.h"
 #include "play_fixture.h"
 #include "services/keyboard.h"
+#include "services/read_line.h"
 
 namespace brax {
 namespace {
@@ -131,20 +132,40 @@ TEST(SdlKeys, AHeldCharacterKeysTextIsMarkedAsItsRepeat) {
     };
     const Case cases[] = {
         {"a letter", {key(SDLK_d, false), text("d")}, {{"d", false}}},
-        {"a held letter's repeat", {key(SDLK_d, true), text("d")}, {{"d", true}}},
-        {"held with Shift", {key(SDLK_d, true, KMOD_LSHIFT), text("D")}, {{"D", true}}},
-        {"a held arrow", {key(SDLK_LEFT, true)}, {{keys::left, true}}},
-        {"a held Enter", {key(SDLK_RETURN, true)}, {{"\r", true}}},
-        {"a held Shift", {key(SDLK_LSHIFT, true, KMOD_LSHIFT)}, {{"", true}}},
+        {"a held letter's repeat",
+         {key(SDLK_d, false), text("d"), key(SDLK_d, true), text("d")},
+         {{"d", false}, {"d", true}}},
+        {"held with Shift",
+         {key(SDLK_d, false, KMOD_LSHIFT), text("D"), key(SDLK_d, true, KMOD_LSHIFT), text("D")},
+         {{"D", false}, {"D", true}}},
+        {"a held arrow",
+         {key(SDLK_LEFT, false), key(SDLK_LEFT, true)},
+         {{keys::left, false}, {keys::left, true}}},
+        {"a held Enter",
+         {key(SDLK_RETURN, false), key(SDLK_RETURN, true)},
+         {{"\r", false}, {"\r", true}}},
+        {"a held Shift",
+         {key(SDLK_LSHIFT, false, KMOD_LSHIFT), key(SDLK_LSHIFT, true, KMOD_LSHIFT)},
+         {{"", false}, {"", true}}},
         {"the mark is the next text's alone",
-         {key(SDLK_d, true), text("d"), text("e")},
+         {key(SDLK_d, false), key(SDLK_d, true), text("d"), text("e")},
          {{"d", true}, {"e", false}}},
         {"a fresh press after repeats",
-         {key(SDLK_d, true), text("d"), key(SDLK_e, false), text("e")},
+         {key(SDLK_d, false), key(SDLK_d, true), text("d"), key(SDLK_e, false), text("e")},
          {{"d", true}, {"e", false}}},
         {"a repeat whose text never came, then another key",
          {key(SDLK_d, true), key(SDLK_LEFT, false), text("x")},
          {{keys::left, false}, {"x", false}}},
+        // X lost the release of x in a burst: SDL still holds it down and calls the next
+        // press of x a repeat, though w was pressed in between.
+        {"a lost release in a burst",
+         {key(SDLK_x, false), text("x"), key(SDLK_w, false), text("w"), key(SDLK_x, true),
+          text("x")},
+         {{"x", false}, {"w", false}, {"x", false}}},
+        {"a held arrow after a letter",
+         {key(SDLK_a, false), text("a"), key(SDLK_LEFT, true)},
+         {{"a", false}, {keys::left, false}}},
+        {"a repeat of a key not seen pressed", {key(SDLK_d, true), text("d")}, {{"d", false}}},
         {"text with no key-down before it", {text("xy")}, {{"x", false}, {"y", false}}},
     };
     for (const Case& c : cases) {
@@ -173,7 +194,7 @@ struct HeldKeyGame {
     void run() {
         p.host.key_at(kQuitAt, "q");
         p.m.random.set_state(0x123456);
-        game_loop(p.m, p.s);
+        game_loop(p.m, p.obs, p.s);
         for (const auto& [kind, hit] : p.obs.weapons) ASSERT_FALSE(hit) << kind;
         ASSERT_GE(p.host.now(), kQuitAt);  // the game ended on the Q
     }
@@ -215,12 +236,12 @@ TEST(HeadlessKeys, APasteLongerThanTheBufferWaitsForRoomAndArrivesWhole) {
     p.host.type_at(0.0, line + "\r");
     // The pasted keys are waiting before the pause begins, so they do not end it, and the
     // ones held back for room do not go down during it.
-    p.m.pause_seconds(1);
+    p.m.clock.pause_seconds(1);
     EXPECT_NEAR(p.host.now(), 18 / 18.2, 1e-3);
     EXPECT_TRUE(p.m.keyboard.full());
     p.host.key_at(p.host.now(), "z");  // typed behind the paste: it waits its turn too
-    EXPECT_EQ(p.m.read_line("Vareza:"), line);
-    EXPECT_EQ(p.m.poll_key(), "z");
+    EXPECT_EQ(brax::read_line(p.m.screen, p.m.keyboard, p.m.clock, p.m.speaker, "Vareza:"), line);
+    EXPECT_EQ(p.m.keyboard.poll_key(), "z");
     EXPECT_EQ(p.m.keyboard.dropped(), 0u);
     EXPECT_EQ(p.host.pending_keys(), 0u);
 }

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/options.h"
 #include "platform/quit_signal.h"
+#include "platform/usage_error.h"
 #include "services/host.h"
 
 namespace brax {

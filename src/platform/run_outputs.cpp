@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "platform/png_io.h"
-#include "services/picture.h"
+#include "platform/presenter.h"
 #include "services/screen.h"
 
 namespace brax {
@@ -86,7 +86,7 @@ void RunOutputs::refuse_clashes(const std::vector<RunInput>& inputs) const {
     }
 }
 
-Observer* RunOutputs::trace(std::function<double()> clock) {
+TraceWriter* RunOutputs::trace(std::function<double()> clock) {
     if (!trace_file_) return nullptr;
     trace_ = std::make_unique<TraceWriter>(trace_file_->stream(), std::move(clock));
     return trace_.get();
@@ -108,7 +108,9 @@ std::vector<std::pair<std::size_t, double>> RunOutputs::timed_screenshots() cons
 }
 
 void RunOutputs::take_screenshot(std::size_t index, const Screen& screen) {
-    shots_.at(index).png = png_bytes(Image{640, 480, monitor_picture(screen)});
+    Image image;
+    present_picture(screen, image);
+    shots_.at(index).png = png_bytes(image);
 }
 
 void RunOutputs::commit(const Screen& screen, double end_time) {
