@@ -3,8 +3,8 @@
 # Usage: tools/install-deps.sh run|test|bench|web
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libfmt-dev libfast-float-dev
-          console-setup-linux)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfmt-dev
+          libfast-float-dev console-setup-linux)
 if [ "${1:-run}" = web ]; then
     # The web build: emscripten and node; zlib and libpng come as Debian source packages
     # (dpkg-dev unpacks them); the font converter is built natively against zlib1g-dev.

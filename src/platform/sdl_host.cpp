@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/display_watch.h"
 #include "platform/quiet_stderr.h"
 #include "services/keyboard.h"
 
@@ -43,6 +44,7 @@ SdlHost::Library::Library() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     {
+        DisplayWatch watch;  // the display answers in time, and its failures end us cleanly
         QuietStderr quiet;
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());

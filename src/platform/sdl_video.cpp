@@ -7,12 +7,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/presenter.h"
+#include "platform/quiet_stderr.h"
 #include "platform/sdl_keys.h"
 #include "services/host.h"
 #include "services/keyboard.h"
@@ -65,19 +67,24 @@ void SdlVideo::release() {
 }
 
 void SdlVideo::open_window() {
-    int scale = settings_.scale;
-    if (scale == 0) {
-        SDL_Rect usable{0, 0, kLogicalW, kLogicalH};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        // Room is left for the window's title bar and borders.
-        constexpr int kDecorations = 64;
-        scale =
-            std::clamp(std::min(usable.w / kLogicalW, (usable.h - kDecorations) / kLogicalH), 1, 4);
+    SDL_Rect usable{0, 0, kLogicalW, kLogicalH};
+    bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    // Room is left for the window's title bar and borders.
+    constexpr int kDecorations = 64;
+    int fits = std::max(1, std::min(usable.w / kLogicalW, (usable.h - kDecorations) / kLogicalH));
+    int scale = settings_.scale == 0 ? std::min(fits, 4) : settings_.scale;
+    if (known && scale > fits) {
+        std::fprintf(stderr,
+                     "brax3d: warning: --scale %d does not fit the desktop (%d x %d); using "
+                     "--scale %d\n",
+                     scale, usable.w, usable.h, fits);
+        scale = fits;
     }
     window_w_ = kLogicalW * scale;
     window_h_ = kLogicalH * scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    QuietStderr quiet;  // the graphics driver's own complaints; ours come in one line
     window_ = SDL_CreateWindow("Brax Volto 3D", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                window_w_, window_h_, flags);
     if (!window_) no_window();
