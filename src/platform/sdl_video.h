@@ -1,6 +1,7 @@
-// The SDL window: the presented picture shown at a whole multiple of its size (scaled down
-// whole in a window too small for it), at most once a display frame, with the blinking text cursor over it while a line is typed; key and text
-// events for the keyboard; Alt+Enter and F11 for fullscreen.
+// The SDL window: the presented picture at a whole multiple of its size (whole and scaled
+// down in a window too small for it), at most once a display frame, the blinking text cursor
+// over it while a line is typed; key and text events for the keyboard; Alt+Enter and F11 for
+// fullscreen.
 #pragma once
 
 #include <cstdint>

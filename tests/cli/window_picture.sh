@@ -12,7 +12,7 @@ python3 - "$BIN" "$WORK" <<'PY' || fail "the window's picture"
 import ctypes, json, os, subprocess, sys, time
 
 BIN, WORK = sys.argv[1], sys.argv[2]
-STORY_UP_AT = 11.0  # the story screen is up by about 10.1 s
+STORY_UP_AT = 10.5  # the story screen is up by about 10.1 s
 WHITE = 0xFFFFFF
 FAILS = []
 
@@ -153,7 +153,13 @@ def keys(window, *names):
 
 
 def watch_cursor(window, what, want):
-    """A dozen looks over 0.8 s: the cursor is `want` whenever lit, and blinks (unless none)."""
+    """Once the cursor has been seen at `want` (the keys are read), a dozen looks over 0.8 s:
+    the cursor is `want` whenever lit, and blinks; with `want` None, it is never lit."""
+    end = time.monotonic() + 5
+    while want and time.monotonic() < end:
+        if cursors(read_window(display, int(window), (640, 480))) == [want]:
+            break
+        time.sleep(0.02)
     time.sleep(0.1)
     seen = []
     for _ in range(12):
@@ -171,9 +177,16 @@ def watch_cursor(window, what, want):
 try:
     window = xdo("search", "--sync", "--pid", str(game.pid)).split()[-1]
     time.sleep(max(0.0, start + STORY_UP_AT - time.monotonic()))
-    whole = read_window(display, int(window), (640, 480))
-    title = sum(whole.at(x, y) == 0xAA0000 for y in range(16) for x in range(640))
-    check(title > 100, f"no story screen: {title} red pixels in row 1")
+    end = time.monotonic() + 20
+    while True:
+        whole = read_window(display, int(window), (640, 480))
+        title = sum(whole.at(x, y) == 0xAA0000 for y in range(16) for x in range(640))
+        ending = sum(whole.at(x, y) == WHITE for y in range(432, 448) for x in range(640))
+        if (title > 100 and ending > 100) or time.monotonic() > end:
+            break
+        time.sleep(0.2)
+    check(title > 100 and ending > 100, f"no story screen: {title} red pixels in row 1, "
+          f"{ending} white in row 28")
     resize(window, (320, 240))
     small = read_window(display, int(window), (320, 240))
     bad = scaled_down_mismatches(small, whole)
