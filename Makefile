@@ -1,17 +1,23 @@
 # A thin front over CMake. `make run` builds and starts the game; `make test` builds and
-# runs every test. Both install missing Debian packages first when run as root.
+# runs every test; `make install PREFIX=DIR` installs the game under DIR; `make package`
+# builds the Debian package. Each installs missing Debian packages first when run as root.
+# On a machine without make, ./play.sh and ./test.sh install it and then run these.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+# A build directory configured first for the game alone leaves the tests out, so that it
+# needs none of their packages; one configured by `make test` keeps them.
+FIRST_CONFIGURE = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBRAX_TESTS=OFF)
 
-.PHONY: run test build bench clean
+.PHONY: run test build install package bench clean
 
 run: build
 	./$(BUILD)/brax3d $(ARGS)
 
 build:
 	tools/install-deps.sh run
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(FIRST_CONFIGURE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target brax3d
 
 test:
@@ -20,6 +26,23 @@ test:
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+install: build
+	cmake --build $(BUILD) -j $(JOBS) --target dist_files
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Built like Debian's own packages (dpkg-buildflags, all hardening on), in a build directory
+# of its own.
+BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package:
+	tools/install-deps.sh package
+	cmake -S . -B $(BUILD)-package -DCMAKE_BUILD_TYPE=Release -DBRAX_TESTS=OFF -DBRAX_DEBIAN=ON \
+	    -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CXXFLAGS) $$($(BUILDFLAGS) CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-package -j $(JOBS)
+	cd $(BUILD)-package && cpack -G DEB
+	@ls $(BUILD)-package/brax3d_*.deb
+
 bench:
 	tools/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBRAX_BENCH=ON -DBRAX_TESTS=OFF
@@ -27,4 +50,4 @@ bench:
 	bench/run.sh $(BUILD)-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-package

@@ -78,7 +78,13 @@ if(BRAX_DEBIAN)
 endif()
 add_custom_target(dist_files ALL DEPENDS ${dist_files})
 
-install(TARGETS brax3d RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Debian keeps games in /usr/games.
+if(BRAX_DEBIAN)
+    set(BRAX_BINDIR games)
+else()
+    set(BRAX_BINDIR ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS brax3d RUNTIME DESTINATION ${BRAX_BINDIR})
 install(FILES "${DIST_DIR}/${BRAX_APP_ID}.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${DIST_DIR}/${BRAX_APP_ID}.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size IN LISTS BRAX_ICON_SIZES)
@@ -89,6 +95,8 @@ install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(BRAX_DEBIAN)
     install(FILES "${man_page}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
     install(FILES "${DIST_DIR}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME brax3d)
 else()
     install(FILES "${man_page}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()
@@ -104,9 +112,10 @@ set(CPACK_PACKAGE_CONTACT "brax3d developers <brax3d@example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${BRAX_SUMMARY}")
 set(CPACK_PACKAGE_DESCRIPTION "\
 You are Vareza, a hamster in a ball, rolling around a walled room on a space
-station. Roll over Brax Volto before the countdown of 150 moves runs out. Brax
-wanders at random, fires rockets and throws pipe bombs: one hit and you are done.
-Press T at any time to type a line to Brax and hear what he thinks of you.")
+station. Roll over Brax Volto before the countdown of 150 moves runs out.
+Brax wanders at random, fires rockets and throws pipe bombs: one hit and you
+are done. Press T at any time to type a line to Brax and hear what he thinks
+of you.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
