@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# The README's commands on a new machine: a minimal Debian 12 (debootstrap's minbase variant
+# with git added, nothing else) in a chroot, with this repository cloned into it.
+#
+#   1. As a player without root, ./play.sh and ./test.sh stop with the apt-get line to run.
+#   2. As root, ./play.sh installs what it needs, builds, and opens the game's window on an
+#      Xvfb display of this machine; SIGTERM ends it. Then a game played through the window
+#      with keys, to the closing notice.
+#   3. As root, ./test.sh installs the test packages and runs every test; make package
+#      builds the Debian package.
+#   4. A second fresh tree installs that package with apt-get, which brings its
+#      dependencies; the player runs brax3d --version and a headless scripted game.
+#
+# Usage: tools/fresh-debian.sh [COMMIT]     as root; COMMIT defaults to HEAD (so only
+#                                           committed work is tried)
+# Needs debootstrap, Xvfb and xdotool, and Debian's package archive. The minimal tree is made
+# once and kept as a tarball in $BRAX_FRESH_CACHE (default /var/tmp/brax3d-fresh); every run
+# unpacks new copies of it and removes them at the end (BRAX_FRESH_KEEP=1 keeps them).
+set -euo pipefail
+
+repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+commit=$(git -C "$repo" rev-parse --verify "${1:-HEAD}^{commit}")
+cache=${BRAX_FRESH_CACHE:-/var/tmp/brax3d-fresh}
+tarball="$cache/bookworm-minbase-git.tar"
+keys="$repo/tests/cli/game_win.keys"
+[ "$(id -u)" -eq 0 ] || { echo "fresh-debian.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
+for tool in debootstrap Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "fresh-debian.sh needs $tool" >&2; exit 1; }
+done
+mkdir -p "$cache"
+
+roots=()
+xvfb_pid=
+timings=()
+started=$SECONDS
+
+log() { echo "=== $(date +%T) $*" >&2; }
+die() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# --- trees ---------------------------------------------------------------------------------
+
+make_tarball() {
+    local build
+    build=$(mktemp -d "$cache/debootstrap.XXXXXX")
+    log "debootstrap --variant=minbase --include=git bookworm (kept in $tarball)"
+    debootstrap --variant=minbase --include=git bookworm "$build" >"$cache/debootstrap.log" 2>&1 ||
+        die "debootstrap failed; see $cache/debootstrap.log"
+    tar -C "$build" -cpf "$tarball.tmp" .
+    mv "$tarball.tmp" "$tarball"
+    rm -rf --one-file-system "$build"
+}
+
+mounts_under() {
+    awk -v r="$1" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/self/mounts | sort -r
+}
+
+# A new copy of the minimal tree in $root, with what apt and the programs in it expect of
+# a machine: /proc, /sys, pseudo-terminals, /dev/shm, the name server.
+new_tree() {
+    root=$(mktemp -d "$cache/tree.XXXXXX")
+    roots+=("$root")
+    tar -C "$root" -xpf "$tarball"
+    mount -t proc proc "$root/proc"
+    mount -t sysfs -o ro sysfs "$root/sys"
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
+    mount -t tmpfs tmpfs "$root/dev/shm"
+    cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+    in_tree root "useradd -m -s /bin/bash player"
+    git clone -q --bare "$repo" "$root/srv/brax3d.git"
+}
+
+# Ends what still runs in a tree (an X server of the tests, an agent of apt), by process id,
+# then takes its mounts down; removes it only when nothing is mounted in it any more.
+release_tree() {
+    local tree=$1 pid signal
+    for signal in TERM KILL; do
+        for pid in /proc/[0-9]*; do
+            [ "$(readlink "$pid/root" 2>/dev/null)" = "$tree" ] && kill "-$signal" "${pid#/proc/}" 2>/dev/null
+        done
+        sleep 1
+    done
+    local m
+    for m in $(mounts_under "$tree"); do umount "$m" 2>/dev/null || umount -l "$m"; done
+    if [ -n "$(mounts_under "$tree")" ]; then
+        echo "still mounted under $tree; left in place" >&2
+    elif [ -z "${BRAX_FRESH_KEEP:-}" ]; then
+        rm -rf --one-file-system "$tree"
+    fi
+}
+
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    for r in "${roots[@]}"; do release_tree "$r"; done
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# in_tree USER COMMAND: COMMAND in a login shell of USER in the tree $root, with nothing of
+# this shell's environment.
+in_tree() {
+    env -i chroot "$root" su -l "$1" -c "$2"
+}
+
+timed() {
+    local name=$1 start=$SECONDS
+    shift
+    "$@"
+    timings+=("$(printf '%-44s %5d s' "$name" $((SECONDS - start)))")
+}
+
+# wait_for SECONDS WHAT COMMAND...: until COMMAND succeeds, or fails with WHAT.
+wait_for() {
+    local limit=$((SECONDS + $1)) what=$2
+    shift 2
+    until "$@"; do
+        [ "$SECONDS" -lt "$limit" ] || die "no $what within the time allowed"
+        sleep 0.5
+    done
+}
+
+# --- the steps -----------------------------------------------------------------------------
+
+clone() {
+    in_tree "$1" "git clone -q /srv/brax3d.git brax3d && git -C brax3d checkout -q $commit"
+}
+
+player_without_root() {
+    clone player
+    local command out status
+    for command in ./play.sh ./test.sh; do
+        status=0
+        out=$(in_tree player "cd brax3d && $command" 2>&1) || status=$?
+        [ "$status" -ne 0 ] || die "$command as a player without root succeeded on a bare machine"
+        grep -qx 'apt-get update && apt-get install --no-install-recommends build-essential .*' <<<"$out" ||
+            die "$command as a player does not print the apt-get line: $out"
+        echo "$command as a player: $(tail -1 <<<"$out")"
+    done
+}
+
+start_display() {
+    local fifo
+    fifo=$(mktemp -u "$cache/display.XXXXXX")
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    display=:$(head -1 "$fifo")
+    rm -f "$fifo"
+}
+
+game_window() { DISPLAY=$display xdotool search --name '^brax3d$' 2>/dev/null | tail -1; }
+has_window() { [ -n "$(game_window)" ]; }
+running() { kill -0 "$game_pid" 2>/dev/null; }
+window_or_exit() { has_window || ! running; }
+
+# start_game ARGS: ./play.sh ARGS as root in the background, on the display; sets game_pid.
+start_game() {
+    in_tree root "cd brax3d && DISPLAY=$display ./play.sh $*" >"$cache/play.log" 2>&1 &
+    game_pid=$!
+}
+
+# Waits for the game to end; its status must be 0.
+end_of_game() {
+    local status=0
+    wait "$game_pid" || status=$?
+    [ "$status" -eq 0 ] || die "the game ended with status $status: $(tail -5 "$cache/play.log")"
+}
+
+play_in_window() {
+    clone root
+    start_display
+    start_game ""
+    wait_for 3600 "game window (installing and building)" window_or_exit
+    running || die "./play.sh ended before a window opened: $(tail -20 "$cache/play.log")"
+    sleep 3
+    running || die "the game ended by itself: $(tail -5 "$cache/play.log")"
+    kill -TERM "$(DISPLAY=$display xdotool getwindowpid "$(game_window)")"
+    end_of_game
+    echo "./play.sh as root: installed, built, opened the window; SIGTERM ended it with status 0"
+}
+
+# One game through the window, driven by what the trace shows: the story screen's key, a
+# step, the quit key, no to another game, a key on the closing notice.
+shown() { grep -qF -- "$1" "$root/tmp/window.jsonl" 2>/dev/null; }
+key() { DISPLAY=$display xdotool key --window "$(game_window)" "$1"; }
+game_by_keys() {
+    start_game --trace /tmp/window.jsonl
+    wait_for 120 "game window" has_window
+    wait_for 60 "story screen" shown "Press any key to continue..."
+    key space
+    wait_for 30 "time in the side panel" shown '"Time:"'
+    key d
+    wait_for 30 "first pass" shown '"ev":"pass"'
+    key q
+    wait_for 30 "replay prompt" shown "Do you want to play Brax Volto 3D again?"
+    key n
+    wait_for 30 "closing notice" shown "Coming soon:"
+    key Return
+    end_of_game
+    tail -1 "$root/tmp/window.jsonl" | grep -q '"ev":"end"' || die "the window's trace has no end"
+    echo "a game through the window by keys: story, a step, quit, no, the closing notice; status 0"
+}
+
+tests_and_package() {
+    in_tree root "cd brax3d && ./test.sh" >"$cache/test.log" 2>&1 ||
+        die "./test.sh failed: $(tail -30 "$cache/test.log")"
+    grep -E '^[0-9]+% tests passed' "$cache/test.log"
+    in_tree root "cd brax3d && make package" >"$cache/package.log" 2>&1 ||
+        die "make package failed: $(tail -30 "$cache/package.log")"
+    deb=$(ls "$root"/root/brax3d/build-package/brax3d_*.deb)
+    cp "$deb" "$cache/"
+    echo "make package: $(basename "$deb")"
+}
+
+install_package() {
+    new_tree
+    cp "$cache/$(basename "$deb")" "$root/root/"
+    in_tree root "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./$(basename "$deb")" \
+        >"$cache/apt.log" 2>&1 || die "apt-get install failed: $(tail -30 "$cache/apt.log")"
+    in_tree root "dpkg-query -W -f='\${Status}' libsdl2-2.0-0" | grep -q "install ok installed" ||
+        die "the package's dependencies were not installed"
+    local version
+    version=$(in_tree player "brax3d --version")
+    [ "$version" = "brax3d $(sed -n 's/^brax3d (\([^)]*\)).*/\1/p;q' "$repo/packaging/changelog")" ] ||
+        die "brax3d --version says '$version'"
+    {
+        cat "$keys"
+        echo "40.000 n"
+        echo "41.000 Enter"
+    } >"$root/home/player/game.keys"
+    local start
+    start=$(sed -n 's/^# start time //p' "$keys")
+    in_tree player "brax3d --headless --keys game.keys --start-time $start --until 1200 --trace trace.jsonl" ||
+        die "the installed game's scripted run failed"
+    local trace="$root/home/player/trace.jsonl"
+    grep -qF "Vareza: Yeah!!! Vareza Rulez." "$trace" || die "the scripted game was not won"
+    grep -qF "Coming soon:" "$trace" || die "the scripted game did not reach the closing notice"
+    tail -1 "$trace" | grep -q '"ev":"end"' || die "the scripted game's trace has no end"
+    echo "apt-get install ./$(basename "$deb"): $version, a scripted game won to the closing notice"
+}
+
+# --- the run -------------------------------------------------------------------------------
+
+log "commit $(git -C "$repo" log -1 --format='%h %s' "$commit")"
+[ -f "$tarball" ] || timed "debootstrap (once, then cached)" make_tarball
+timed "fresh tree" new_tree
+timed "player without root: the apt-get line" player_without_root
+timed "root: ./play.sh to the window, SIGTERM" play_in_window
+timed "root: a game in the window by keys" game_by_keys
+timed "root: ./test.sh, make package" tests_and_package
+timed "second fresh tree: apt-get install the .deb" install_package
+log "passed"
+printf '%s\n' "${timings[@]}" "$(printf '%-44s %5d s' total $((SECONDS - started)))" >&2
