@@ -104,7 +104,7 @@ trap 'exit 130' INT TERM HUP
 # in_tree USER COMMAND: COMMAND in a login shell of USER in the tree $root, with nothing of
 # this shell's environment.
 in_tree() {
-    env -i chroot "$root" su -l "$1" -c "$2"
+    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin chroot "$root" su -l "$1" -c "$2"
 }
 
 timed() {
