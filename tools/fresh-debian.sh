@@ -61,6 +61,7 @@ mounts_under() {
 # a machine: /proc, /sys, pseudo-terminals, /dev/shm, the name server.
 new_tree() {
     root=$(mktemp -d "$cache/tree.XXXXXX")
+    chmod 755 "$root"
     roots+=("$root")
     tar -C "$root" -xpf "$tarball"
     mount -t proc proc "$root/proc"
