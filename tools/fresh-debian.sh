@@ -45,6 +45,7 @@ die() {
 make_tarball() {
     local build
     build=$(mktemp -d "$cache/debootstrap.XXXXXX")
+    chmod 755 "$build"
     log "debootstrap --variant=minbase --include=git bookworm (kept in $tarball)"
     debootstrap --variant=minbase --include=git bookworm "$build" >"$cache/debootstrap.log" 2>&1 ||
         die "debootstrap failed; see $cache/debootstrap.log"
@@ -61,9 +62,9 @@ mounts_under() {
 # a machine: /proc, /sys, pseudo-terminals, /dev/shm, the name server.
 new_tree() {
     root=$(mktemp -d "$cache/tree.XXXXXX")
-    chmod 755 "$root"
     roots+=("$root")
     tar -C "$root" -xpf "$tarball"
+    chmod 755 "$root"  # the tree's / as on any machine, not as mktemp made it
     mount -t proc proc "$root/proc"
     mount -t sysfs -o ro sysfs "$root/sys"
     mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
