@@ -71,7 +71,11 @@ new_tree() {
     mount -t tmpfs tmpfs "$root/dev/shm"
     cp -L /etc/resolv.conf "$root/etc/resolv.conf"
     in_tree root "useradd -m -s /bin/bash player"
-    git clone -q --bare "$repo" "$root/srv/brax3d.git"
+    # The repository to clone from, one for each user: git reads only repositories its
+    # user owns.
+    git clone -q --bare "$repo" "$root/srv/root/brax3d.git"
+    git clone -q --bare "$repo" "$root/srv/player/brax3d.git"
+    in_tree root "chown -R player:player /srv/player"
 }
 
 # Ends what still runs in a tree (an X server of the tests, an agent of apt), by process id,
@@ -129,7 +133,7 @@ wait_for() {
 # --- the steps -----------------------------------------------------------------------------
 
 clone() {
-    in_tree "$1" "git clone -q /srv/brax3d.git brax3d && git -C brax3d checkout -q $commit"
+    in_tree "$1" "git clone -q /srv/$1/brax3d.git brax3d && git -C brax3d checkout -q $commit"
 }
 
 player_without_root() {
