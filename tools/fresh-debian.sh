@@ -161,7 +161,13 @@ start_display() {
 
 game_window() { DISPLAY=$display xdotool search --name '^brax3d$' 2>/dev/null | tail -1; }
 has_window() { [ -n "$(game_window)" ]; }
-running() { kill -0 "$game_pid" 2>/dev/null; }
+# Whether ./play.sh still runs: not yet waited for, and not a zombie.
+running() {
+    local stat
+    stat=$(cat "/proc/$game_pid/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
 window_or_exit() { has_window || ! running; }
 
 # start_game ARGS: ./play.sh ARGS as root in the background, on the display; sets game_pid.
@@ -190,25 +196,28 @@ play_in_window() {
     echo "./play.sh as root: installed, built, opened the window; SIGTERM ended it with status 0"
 }
 
-# One game through the window, driven by what the trace shows: the story screen's key, a
-# step, the quit key, no to another game, a key on the closing notice.
-shown() { grep -qF -- "$1" "$root/tmp/window.jsonl" 2>/dev/null; }
+# One game through the window by keys at set times after the window opens (the story screen
+# is up after about 10 s of the opening, whose pace is the clock's): the story screen's key,
+# a step, the quit key, no to another game, a key on the closing notice. The trace, written
+# when the program ends, shows whether each key met its screen.
 key() { DISPLAY=$display xdotool key --window "$(game_window)" "$1"; }
 game_by_keys() {
+    local trace="$root/tmp/window.jsonl" k
     start_game --trace /tmp/window.jsonl
     wait_for 120 "game window" has_window
-    wait_for 60 "story screen" shown "Press any key to continue..."
-    key space
-    wait_for 30 "time in the side panel" shown '"Time:"'
-    key d
-    wait_for 30 "first pass" shown '"ev":"pass"'
-    key q
-    wait_for 30 "replay prompt" shown "Do you want to play Brax Volto 3D again?"
-    key n
-    wait_for 30 "closing notice" shown "Coming soon:"
-    key Return
+    for k in 14:space 3:d 2:q 3:n 3:Return; do
+        sleep "${k%%:*}"
+        running || break
+        key "${k#*:}"
+    done
+    wait_for 20 "end of the game after its last key" eval '! running'
     end_of_game
-    tail -1 "$root/tmp/window.jsonl" | grep -q '"ev":"end"' || die "the window's trace has no end"
+    local text
+    for text in "Press any key to continue..." '"ev":"pass"' "Do you want to play Brax Volto 3D again?" \
+        "Coming soon:"; do
+        grep -qF -- "$text" "$trace" || die "the window's trace lacks $text"
+    done
+    tail -1 "$trace" | grep -q '"ev":"end"' || die "the window's trace has no end"
     echo "a game through the window by keys: story, a step, quit, no, the closing notice; status 0"
 }
 
