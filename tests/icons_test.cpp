@@ -63,9 +63,14 @@ struct Feature {
     int x, y, colour;
 };
 constexpr Feature kFeatures[] = {
-    {"head", 7, 1, 6},       {"body", 7, 5, 4},       {"launcher's end", 14, 8, 3},
-    {"left arm", 1, 10, 6},  {"left leg", 4, 16, 1},  {"right leg", 11, 20, 1},
-    {"between the legs", 8, 16, 0}, {"beside the right leg", 14, 16, 0},
+    {"head", 7, 1, 6},
+    {"body", 7, 5, 4},
+    {"launcher's end", 14, 8, 3},
+    {"left arm", 1, 10, 6},
+    {"left leg", 4, 16, 1},
+    {"right leg", 11, 20, 1},
+    {"between the legs", 8, 16, 0},
+    {"beside the right leg", 14, 16, 0},
 };
 
 TEST(Icons, EverySizeIsSquareAndCentresTheWholeFigure) {

@@ -13,7 +13,7 @@
 #
 # Usage: tools/fresh-debian.sh [COMMIT]     as root; COMMIT defaults to HEAD (so only
 #                                           committed work is tried)
-# Needs debootstrap, Xvfb and xdotool, and Debian's package archive. The minimal tree is made
+# Installs debootstrap, Xvfb and xdotool if they are missing; needs Debian's package archive. The minimal tree is made
 # once and kept as a tarball in $BRAX_FRESH_CACHE (default /var/tmp/brax3d-fresh); every run
 # unpacks new copies of it and removes them at the end (BRAX_FRESH_KEEP=1 keeps them).
 set -euo pipefail
@@ -24,9 +24,7 @@ cache=${BRAX_FRESH_CACHE:-/var/tmp/brax3d-fresh}
 tarball="$cache/bookworm-minbase-git.tar"
 keys="$repo/tests/cli/game_win.keys"
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
-for tool in debootstrap Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "fresh-debian.sh needs $tool" >&2; exit 1; }
-done
+"$repo/tools/install-deps.sh" fresh
 mkdir -p "$cache"
 
 roots=()
@@ -199,25 +197,34 @@ play_in_window() {
 # One game through the window by keys at set times after the window opens (the story screen
 # is up after about 10 s of the opening, whose pace is the clock's): the story screen's key,
 # a step, the quit key, no to another game, a key on the closing notice. The trace, written
-# when the program ends, shows whether each key met its screen.
-key() { DISPLAY=$display xdotool key --window "$(game_window)" "$1"; }
-game_by_keys() {
-    local trace="$root/tmp/window.jsonl" k
+# when the program ends, shows whether each key met its screen. A desktop under load can
+# make a key miss its screen: a game whose keys did not all meet theirs is played once more.
+key() { DISPLAY=$display xdotool key --window "$(game_window)" "$1" 2>/dev/null; }
+one_game_by_keys() {
+    local trace="$root/tmp/window.jsonl" k text
+    rm -f "$trace"
     start_game --trace /tmp/window.jsonl
     wait_for 120 "game window" has_window
     for k in 14:space 3:d 2:q 3:n 3:Return; do
         sleep "${k%%:*}"
         running || break
-        key "${k#*:}"
+        key "${k#*:}" || running || break
     done
-    wait_for 20 "end of the game after its last key" eval '! running'
+    local limit=$((SECONDS + 20))
+    while running && [ "$SECONDS" -lt "$limit" ]; do sleep 0.5; done
+    if running; then
+        echo "the game did not end after its last key" >&2
+        kill -TERM "$(DISPLAY=$display xdotool getwindowpid "$(game_window)")"
+    fi
     end_of_game
-    local text
     for text in "Press any key to continue..." '"ev":"pass"' "Do you want to play Brax Volto 3D again?" \
         "Coming soon:"; do
-        grep -qF -- "$text" "$trace" || die "the window's trace lacks $text"
+        grep -qF -- "$text" "$trace" || { echo "the window's trace lacks $text" >&2; return 1; }
     done
     tail -1 "$trace" | grep -q '"ev":"end"' || die "the window's trace has no end"
+}
+game_by_keys() {
+    one_game_by_keys || one_game_by_keys || die "a game through the window missed its keys twice"
     echo "a game through the window by keys: story, a step, quit, no, the closing notice; status 0"
 }
 

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when run as root; otherwise prints the
 # apt-get line that installs them. make and the compilers are among them, so this runs on a
 # machine that has nothing but Debian's essential packages.
-# Usage: tools/install-deps.sh run|test|bench|package|package-check
+# Usage: tools/install-deps.sh run|test|bench|package|package-check|fresh
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
@@ -17,8 +17,10 @@ test | bench)
 # CPack's Debian packages need dpkg-shlibdeps (dpkg-dev) and file; lintian checks them.
 package) packages+=(dpkg-dev file) ;;
 package-check) packages+=(dpkg-dev file lintian) ;;
+# tools/fresh-debian.sh: a minimal Debian in a chroot, the game's window on Xvfb.
+fresh) packages=(debootstrap xvfb xauth xdotool git) ;;
 *)
-    echo "usage: tools/install-deps.sh run|test|bench|package|package-check" >&2
+    echo "usage: tools/install-deps.sh run|test|bench|package|package-check|fresh" >&2
     exit 2
     ;;
 esac

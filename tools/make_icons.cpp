@@ -65,7 +65,8 @@ brax::Image cropped(const brax::Image& picture) {
     int left = picture.width, right = -1, top = picture.height, bottom = -1;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            if ((picture.pixels[static_cast<std::size_t>(y) * picture.width + x] & 0xffffffu) == 0) {
+            if ((picture.pixels[static_cast<std::size_t>(y) * picture.width + x] & 0xffffffu) ==
+                0) {
                 continue;
             }
             left = std::min(left, x), right = std::max(right, x);
@@ -76,7 +77,8 @@ brax::Image cropped(const brax::Image& picture) {
     brax::Image figure{right - left + 1, bottom - top + 1, {}};
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
-            figure.pixels.push_back(picture.pixels[static_cast<std::size_t>(y) * picture.width + x]);
+            figure.pixels.push_back(
+                picture.pixels[static_cast<std::size_t>(y) * picture.width + x]);
         }
     }
     return figure;
@@ -114,8 +116,8 @@ void draw_scaled(const brax::Image& picture, double scale, double left, double t
 
 // One pixel of black is left at least above and below the picture.
 brax::Image icon_of(const brax::Image& picture, int size) {
-    brax::Image icon{size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size) * size,
-                                                            0xff000000u)};
+    brax::Image icon{
+        size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size) * size, 0xff000000u)};
     const int room = size - 2;
     const int longest = std::max(picture.width, picture.height);
     double scale = std::floor(static_cast<double>(room) / longest);
@@ -149,7 +151,8 @@ int main(int argc, char** argv) {
         const brax::Image picture = cropped(enemy_picture());
         for (int i = 2; i < argc; ++i) {
             const int size = std::stoi(argv[i]);
-            if (size < 8 || size > 1024) throw std::runtime_error("bad icon size " + std::string(argv[i]));
+            if (size < 8 || size > 1024)
+                throw std::runtime_error("bad icon size " + std::string(argv[i]));
             const std::string dir = std::to_string(size) + "x" + std::to_string(size);
             write_icon(std::filesystem::path(argv[1]) / dir / "apps" / "brax3d.png",
                        icon_of(picture, size));
