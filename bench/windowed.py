@@ -82,7 +82,7 @@ def run_game(brax, out_dir, story, name, extra_args):
             got["started"] = time.monotonic()
             proc = subprocess.Popen([brax, "--scale", "1", "--trace", trace_path, *extra_args], env=env,
                                     stdout=log, stderr=log)
-            window = xdo(env, "search", "--sync", "--name", "^brax3d$").split()[0]
+            window = xdo(env, "search", "--sync", "--name", "^Brax Volto 3D$").split()[0]
             xdo(env, "windowfocus", "--sync", window)
             # The opening runs in real time as long as it ran headless; a margin for start-up.
             time.sleep(max(0.0, got["started"] + story + 2.0 - time.monotonic()))

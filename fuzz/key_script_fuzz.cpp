@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The host takes the accepted script as it stands.
     brax::HeadlessHost host;
-    for (const brax::ScriptEvent& e : script.events) host.key_at(e.time, e.key);
+    host.add_script(script.events);
     return 0;
 }

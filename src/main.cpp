@@ -61,7 +61,7 @@ void run_headless(const Options& options, brax::RunOutputs& outputs) {
     host_options.audio_sink = outputs.audio_sink();
     host_options.quit = &brax::install_quit_signals();
     brax::HeadlessHost host(host_options);
-    for (brax::ScriptEvent& event : script.events) host.key_at(event.time, std::move(event.key));
+    host.add_script(script.events);
     brax::Machine m(host, outputs.trace([&host] { return host.now(); }));
     for (auto [index, time] : outputs.timed_screenshots()) {
         host.at_time(time,

@@ -17,7 +17,7 @@ void run_turn(Play& p) {
 
 struct LimitCase {
     float x, y;
-    int d;  // 1 up, 2 down, 3 left, 4 right
+    int d;  // 1 up, 2 down, 3 left, 4 right; 5 (one state in 2^24) no step
     float want_x, want_y;
 };
 
@@ -34,7 +34,12 @@ TEST_P(EnemyStep, WalksThirtyAndStaysInTheRoom) {
     p.s.enemy_y = c.y;
     p.s.ball_x = 300;  // out of the way; this turn fires nothing anyway
     p.s.ball_y = 15;
-    p.m.random.set_state(test::state_where([&](Random& r) { return test::quiet_turn(r, c.d); }));
+    const std::uint32_t state =
+        test::state_where([&](Random& r) { return test::quiet_turn(r, c.d); });
+    Random check;
+    check.set_state(state);
+    ASSERT_TRUE(test::quiet_turn(check, c.d)) << "no state draws " << c.d;
+    p.m.random.set_state(state);
     run_turn(p);
     EXPECT_EQ(p.s.enemy_x, c.want_x);
     EXPECT_EQ(p.s.enemy_y, c.want_y);
@@ -59,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{46, 300, 3, 15, 300}, LimitCase{47, 300, 3, 17, 300},
                     LimitCase{30, 300, 3, 15, 300}, LimitCase{45, 300, 3, 15, 300},
                     // Out of the room on entry: pulled in whatever the direction.
-                    LimitCase{300, 0, 3, 270, 15}, LimitCase{600, 500, 1, 535, 432}));
+                    LimitCase{300, 0, 3, 270, 15}, LimitCase{600, 500, 1, 535, 432},
+                    // A 5 moves nothing; the limits still hold.
+                    LimitCase{300, 300, 5, 300, 300}, LimitCase{600, 0, 5, 535, 15}));
 
 TEST(EnemyTurn, DrawsThePictureOverWhateverLiesThere) {
     Play p;

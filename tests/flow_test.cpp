@@ -351,4 +351,39 @@ TEST(Greeting, FollowsTheSeedTakenFromTheTimeOfDay) {
     EXPECT_GE(seen.size(), 2u);
 }
 
+// One state in 2^24 draws a greeting of 5, past the four lines: at 00:14:17.94, after a
+// first game of 216 draws from the start state has left the low eight bits at 0x18. No line
+// is shown, the one-second pause still comes, and the game plays on.
+TEST(Greeting, FiveShowsNoLineAndKeepsItsPause) {
+    const brax::TimeOfDay start{0, 14, 17, 94};
+    constexpr std::uint32_t kLowBits = 0x18;
+    {
+        brax::HeadlessHost other_host;
+        brax::Machine other(other_host);
+        other.random.set_state(kLowBits);
+        other.seed_random(brax::seconds_since_midnight(start));
+        std::array<brax::Obstacle, 10> obstacles{};
+        brax::place_obstacles(other, obstacles);
+        ASSERT_EQ(brax::random_int(other.random, 4), 5);
+        ASSERT_EQ(other.random.state(), 0xFFFFFFu);
+    }
+    brax::HeadlessHost::Options options;
+    options.start = start;
+    Session session(options);
+    session.m.random.set_state(kLowBits);
+    session.one_game();
+    session.decline();
+    session.run();
+    const std::vector<TextNotice> set_up = session.player.since_last("Q - Quit");
+    ASSERT_GE(set_up.size(), 2u);
+    // The next text after the side panel is the first pass's blank of the greeting row.
+    const TextNotice& blank = set_up[1];
+    EXPECT_EQ(blank.row, 28);
+    EXPECT_EQ(blank.col, 2);
+    EXPECT_EQ(blank.text, std::string(33, ' '));
+    EXPECT_NEAR(blank.time - set_up[0].time, 18 / 18.2, 0.01);
+    for (const std::string& greeting : kGreetings) EXPECT_EQ(session.player.count(greeting), 0);
+    EXPECT_EQ(session.player.count(std::string(kPrompt)), 1);
+}
+
 }  // namespace

@@ -81,17 +81,24 @@ TEST(KeyScript, ReadsEventsNamesAndTypedText) {
         {"4 F1\n4 F10\n4 F12", {{4, "\0;"s}, {4, "\0D"s}, {4, "\0\x86"s}}},
         {"5 Shift\n5 Ctrl\n5 Alt", {{5, ""}, {5, ""}, {5, ""}}},
         {"6 type hi there",
-         {{6, "h"}, {6, "i"}, {6, " "}, {6, "t"}, {6, "h"}, {6, "e"}, {6, "r"}, {6, "e"}}},
+         {{6, "h", true},
+          {6, "i", true},
+          {6, " ", true},
+          {6, "t", true},
+          {6, "h", true},
+          {6, "e", true},
+          {6, "r", true},
+          {6, "e", true}}},
         {"6 type  x # kept",
-         {{6, " "},
-          {6, "x"},
-          {6, " "},
-          {6, "#"},
-          {6, " "},
-          {6, "k"},
-          {6, "e"},
-          {6, "p"},
-          {6, "t"}}},
+         {{6, " ", true},
+          {6, "x", true},
+          {6, " ", true},
+          {6, "#", true},
+          {6, " ", true},
+          {6, "k", true},
+          {6, "e", true},
+          {6, "p", true},
+          {6, "t", true}}},
     };
     for (const GoodScript& c : cases) {
         SCOPED_TRACE(c.text);
@@ -101,6 +108,7 @@ TEST(KeyScript, ReadsEventsNamesAndTypedText) {
         for (std::size_t i = 0; i < c.events.size(); ++i) {
             EXPECT_EQ(script.events[i].time, c.events[i].time) << i;
             EXPECT_EQ(script.events[i].key, c.events[i].key) << i;
+            EXPECT_EQ(script.events[i].pasted, c.events[i].pasted) << i;
         }
     }
 }
@@ -244,9 +252,10 @@ TEST(Options, RefusesBadInput) {
 
 TEST(Options, HelpNamesEveryOption) {
     std::string help = brax::usage_text();
-    for (const char* name : {"--help", "--version", "--fullscreen", "--scale", "--mute", "--vsync",
-                             "--headless", "--keys", "--start-time", "--until", "--screenshot",
-                             "--audio-out", "--trace", "Alt+Enter", "F11"}) {
+    for (const char* name :
+         {"--help", "--version", "--fullscreen", "--scale", "--mute", "--vsync", "--headless",
+          "--keys", "--start-time", "--until", "--screenshot", "--audio-out", "--trace",
+          "Alt+Enter", "F11", "y, n", "next step or q"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
 }

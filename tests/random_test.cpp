@@ -1,7 +1,9 @@
 // The random generator's published sequence, its seeding and the 1-to-n helper.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "services/random.h"
 
@@ -80,15 +82,45 @@ TEST(Random, RandomIntCoversOneToN) {
     }
 }
 
-TEST(Random, RandomIntOfTheLargestValueStaysInRange) {
-    // The state whose successor is 2^24 - 1, the largest value 1 - 2^-24: times 5 plus 1 is
-    // 5.99999994 in single precision, whose whole part is still 5.
+// The state whose successor is 2^24 - 1 gives the largest value, 1 - 2^-24. Times n plus 1
+// in single precision, it rounds up to n + 1 when n is a power of two (ties go to the even
+// neighbour), so the draw gives n + 1 there: the greeting's and the enemy's n = 4 among them.
+TEST(Random, RandomIntOfTheLargestValue) {
     std::uint32_t pred = 0;
     while (((pred * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFF) != 0xFFFFFF) ++pred;
-    brax::Random r;
-    r.set_state(pred);
-    EXPECT_EQ(brax::random_int(r, 5), 5);
-    EXPECT_EQ(r.state(), 0xFFFFFFu);
+    struct Case {
+        int n, drawn;
+    };
+    for (Case c : {Case{1, 2}, {2, 3}, {3, 3}, {4, 5}, {5, 5}, {8, 9}, {9, 9}, {565, 565}}) {
+        brax::Random r;
+        r.set_state(pred);
+        EXPECT_EQ(brax::random_int(r, c.n), c.drawn) << "n = " << c.n;
+        EXPECT_EQ(r.state(), 0xFFFFFFu);
+    }
+}
+
+TEST(Random, DrawnEntryIsNoneOutsideTheTable) {
+    constexpr std::array<std::string_view, 4> table{"one", "two", "three", "four"};
+    struct Case {
+        float number;
+        const char* entry;  // nullptr: none
+    };
+    for (Case c : {Case{1, "one"},
+                   {2, "two"},
+                   {4, "four"},
+                   {5, nullptr},
+                   {0, nullptr},
+                   {-1, nullptr},
+                   {1e9f, nullptr},
+                   {std::nanf(""), nullptr}}) {
+        const std::string_view* entry = brax::drawn_entry(table, c.number);
+        if (c.entry) {
+            ASSERT_NE(entry, nullptr) << c.number;
+            EXPECT_EQ(*entry, c.entry);
+        } else {
+            EXPECT_EQ(entry, nullptr) << c.number;
+        }
+    }
 }
 
 }  // namespace

@@ -28,10 +28,11 @@ class SdlHostTest : public ::testing::Test {
     void SetUp() override { use_drivers("dummy"); }
 };
 
-void push_key(SDL_Keycode sym, Uint16 mod) {
+void push_key(SDL_Keycode sym, Uint16 mod, bool repeat = false) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = sym;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
     e.key.keysym.mod = mod;
@@ -94,6 +95,60 @@ TEST_F(SdlHostTest, KeysAndTextBecomePollStringsOnce) {
         for (std::string k = m.poll_key(); !k.empty(); k = m.poll_key()) got.push_back(k);
         EXPECT_EQ(got, c.keys);
         EXPECT_EQ(m.keyboard.key_downs() - before, static_cast<std::uint64_t>(c.downs));
+    }
+    host.stop_audio();
+}
+
+// A held key as SDL reports it: a key-down marked as a repeat, and for a character key the
+// text event after it. Repeats enter the buffer only while it is empty; fresh presses queue
+// up to fifteen.
+TEST_F(SdlHostTest, HeldKeysRepeatOnlyIntoAnEmptyBuffer) {
+    struct Press {
+        SDL_Keycode sym;
+        bool repeat;
+        std::string text;  // the text event that follows, if any
+    };
+    auto held = [](SDL_Keycode sym, std::string text, int repeats) {
+        std::vector<Press> presses{{sym, false, text}};
+        for (int i = 0; i < repeats; ++i) presses.push_back({sym, true, text});
+        return presses;
+    };
+    const std::string letters = "abcdefghijklmnop";
+    std::vector<Press> sixteen;
+    std::vector<std::string> first_fifteen;
+    for (char c : letters) {
+        sixteen.push_back({static_cast<SDL_Keycode>(c), false, std::string(1, c)});
+        if (first_fifteen.size() < 15) first_fifteen.push_back(std::string(1, c));
+    }
+    struct Case {
+        const char* what;
+        std::vector<Press> presses;  // pushed, then one pump, then poll_key until empty
+        std::vector<std::string> keys;
+        int downs;
+        std::uint64_t dropped;
+    };
+    const Case cases[] = {
+        {"D held through ten repeats", held(SDLK_d, "d", 10), {"d"}, 11, 0},
+        {"a lone repeat finds the buffer empty", {{SDLK_d, true, "d"}}, {"d"}, 1, 0},
+        {"Left held through five repeats", held(SDLK_LEFT, "", 5), {brax::keys::left}, 6, 0},
+        {"Shift held: every repeat counts, none is a key", held(SDLK_LSHIFT, "", 3), {}, 4, 0},
+        {"sixteen letters typed at once", sixteen, first_fifteen, 16, 1},
+    };
+    brax::SdlHost host({});
+    brax::Machine m(host);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint64_t before = m.keyboard.key_downs(), dropped = m.keyboard.dropped();
+        for (const Press& p : c.presses) {
+            push_key(p.sym, p.sym == SDLK_LSHIFT ? KMOD_LSHIFT : KMOD_NONE, p.repeat);
+            if (!p.text.empty()) push_text(p.text.c_str());
+        }
+        host.pump();
+        std::vector<std::string> got;
+        for (std::string k = m.poll_key(); !k.empty(); k = m.poll_key()) got.push_back(k);
+        EXPECT_EQ(got, c.keys);
+        EXPECT_EQ(m.keyboard.key_downs() - before, static_cast<std::uint64_t>(c.downs));
+        EXPECT_EQ(m.keyboard.dropped() - dropped, c.dropped);
     }
     host.stop_audio();
 }

@@ -63,6 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
                     TalkCase{"ciutmi please", "ciutmi please", false}, TalkCase{"", "", false},
                     TalkCase{"hello there", "hello there", false}));
 
+// The largest value the generator gives, 1 - 2^-24, still draws reply 5 (5 is no power of
+// two, so u * 5 + 1 stays below 6): the last taunt, never one past the table.
+TEST(Talk, LargestDrawAnswersWithTheLastReply) {
+    Play p;
+    p.m.random.set_state(test::state_where([](Random& r) {
+        r.random_unit();
+        return r.state() == 0xFFFFFFu;
+    }));
+    p.host.type_at(0, "hi\r");
+    talk_exchange(p.m);
+    EXPECT_EQ(p.m.random.state(), 0xFFFFFFu);
+    EXPECT_EQ(p.obs.texts_at(28, 2), std::vector<std::string>{"Eat RPG!!!"});
+    EXPECT_EQ(p.obs.texts_at(27, 2), std::vector<std::string>{"Brax Volto:"});
+}
+
 TEST(Talk, CheatWordScrollsThePlayAreaUpOneTextRow) {
     Play p;
     p.m.screen.fill_box(100, 200, 100, 200, 4);

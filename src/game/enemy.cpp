@@ -44,6 +44,8 @@ void build_picture(Machine& m, BlockBuffer& sprite_buffer) {
     m.screen.fill_box(1, 1, 17, 22, 0);
 }
 
+// A d of 5, which the draw gives for one state in 2^24, matches no direction: the enemy
+// stays where it is for that turn.
 void step_enemy(float& enemy_y, float& enemy_x, float d) {
     if (d == 1.0f) enemy_y -= kStep;
     if (d == 2.0f) enemy_y += kStep;

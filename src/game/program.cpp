@@ -68,9 +68,10 @@ void side_panel(Machine& m, float& time_left) {
     write_at(m, 13, 72, "Q - Quit");
 }
 
+// The one draw in 2^24 that gives 5 has no line: the greeting row stays empty for the pause.
 void greet(Machine& m, float& greeting) {
     greeting = static_cast<float>(random_int(m.random, 4));
-    write_at(m, 28, 2, kGreetings[static_cast<std::size_t>(greeting) - 1]);
+    if (const std::string_view* line = drawn_entry(kGreetings, greeting)) write_at(m, 28, 2, *line);
     m.pause_seconds(1);
 }
 

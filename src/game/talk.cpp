@@ -49,8 +49,10 @@ void talk_exchange(Machine& m) {
     m.screen.set_cursor(28, 1);
     m.screen.print_line(std::string(32, ' '));
     auto reply_number = static_cast<float>(random_int(m.random, 5));
-    m.screen.set_cursor(28, 2);
-    m.screen.print_line(kReplies[static_cast<std::size_t>(reply_number) - 1]);
+    if (const std::string_view* reply = drawn_entry(kReplies, reply_number)) {
+        m.screen.set_cursor(28, 2);
+        m.screen.print_line(*reply);
+    }
     m.screen.set_cursor(27, 2);
     m.screen.print_line("Brax Volto:");
 }

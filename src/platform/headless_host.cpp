@@ -34,16 +34,22 @@ HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
 
 HeadlessHost::HeadlessHost(Options options) : options_(options) {}
 
-void HeadlessHost::key_at(double time, std::string key) {
+void HeadlessHost::key_at(double time, std::string key, Feed feed) {
     std::int64_t t = to_us(time);
     if (!keys_.empty() && t < keys_.back().time_us) {
         throw std::invalid_argument("scripted keys must come in time order");
     }
-    keys_.push_back({t, std::move(key)});
+    keys_.push_back({t, std::move(key), feed});
 }
 
 void HeadlessHost::type_at(double time, std::string_view text) {
-    for (char c : text) key_at(time, std::string(1, c));
+    for (char c : text) key_at(time, std::string(1, c), Feed::pasted);
+}
+
+void HeadlessHost::add_script(const std::vector<ScriptEvent>& events) {
+    for (const ScriptEvent& event : events) {
+        key_at(event.time, event.key, event.pasted ? Feed::pasted : Feed::typed);
+    }
 }
 
 void HeadlessHost::at_time(double time, std::function<void()> action) {
@@ -83,11 +89,28 @@ TimeOfDay HeadlessHost::time_of_day() {
     return t;
 }
 
+// A pasted key that finds the buffer full stays where it is until the program reads a key
+// and makes room; the keys due behind it wait with it, so a key typed after a long paste is
+// not lost to the buffer the paste filled.
 void HeadlessHost::deliver_due_keys() {
     while (next_key_ < keys_.size() && keys_[next_key_].time_us <= now_us_) {
-        keyboard_->key_down(keys_[next_key_].key);
-        ++next_key_;
+        if (waiting_for_room()) {
+            backlog_ = true;
+            return;
+        }
+        const ScriptedKey& k = keys_[next_key_++];
+        if (k.feed == Feed::repeat) {
+            keyboard_->key_repeat(k.key);
+        } else {
+            keyboard_->key_down(k.key);
+        }
     }
+    backlog_ = false;  // every due key is in: the next one comes at its own time
+}
+
+bool HeadlessHost::waiting_for_room() const {
+    if (next_key_ >= keys_.size() || !keyboard_ || !keyboard_->full()) return false;
+    return keys_[next_key_].feed == Feed::pasted || backlog_;
 }
 
 void HeadlessHost::check_quit() const {
@@ -110,7 +133,9 @@ void HeadlessHost::wait_until(double deadline, bool wake_on_key) {
     check_quit();
     count_stuck();
     std::int64_t target = std::max(deadline_us(deadline), now_us_);
-    if (wake_on_key && next_key_ < keys_.size() && keys_[next_key_].time_us < target) {
+    // Nothing reads the keyboard during a wait: keys held up by a full buffer cannot wake it.
+    if (wake_on_key && next_key_ < keys_.size() && keys_[next_key_].time_us < target &&
+        !waiting_for_room()) {
         target = std::max(keys_[next_key_].time_us, now_us_);
     }
     advance_to(target);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_script.h"
 #include "services/host.h"
 
 namespace brax {
@@ -29,11 +30,19 @@ class HeadlessHost : public Host {
     HeadlessHost();
     explicit HeadlessHost(Options options);
 
+    // How a scripted key reaches the keyboard: typed (dropped when the buffer is full, as a
+    // real keyboard drops it), pasted (it waits for room, and the keys due behind it wait
+    // with it), or as a held key's repeat (buffered only while the buffer is empty).
+    enum class Feed { typed, pasted, repeat };
+
     // A key goes down at virtual second `time`; `key` is its poll string ("" for a
     // modifier). Keys must be added in non-decreasing time order.
-    void key_at(double time, std::string key);
-    // The characters of `text` go down one after another at `time`.
+    void key_at(double time, std::string key, Feed feed = Feed::typed);
+    // The characters of `text` go down one after another at `time`, pasted: a line longer
+    // than the keyboard's buffer arrives whole as the program reads it.
     void type_at(double time, std::string_view text);
+    // The events of a key script: its keys typed, the characters of its "type" lines pasted.
+    void add_script(const std::vector<ScriptEvent>& events);
 
     // Called with the virtual time each time the clock is about to move past `time`,
     // with the devices as they stand then (for screenshots at given times).
@@ -54,6 +63,7 @@ class HeadlessHost : public Host {
     struct ScriptedKey {
         std::int64_t time_us;
         std::string key;
+        Feed feed;
     };
     struct Timer {
         std::int64_t time_us;
@@ -61,6 +71,7 @@ class HeadlessHost : public Host {
     };
     void advance_to(std::int64_t time_us);
     void deliver_due_keys();
+    bool waiting_for_room() const;
     void drain_queue(std::int64_t samples);
     void check_quit() const;
     void count_stuck();
@@ -73,6 +84,7 @@ class HeadlessHost : public Host {
     std::int64_t samples_done_ = 0;
     std::vector<ScriptedKey> keys_;
     std::size_t next_key_ = 0;
+    bool backlog_ = false;  // due keys are held up behind a paste that found the buffer full
     std::vector<Timer> timers_;
     std::vector<std::int16_t> audio_;
     std::vector<std::int16_t> scratch_;  // samples on their way to the audio sink

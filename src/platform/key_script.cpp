@@ -51,6 +51,24 @@ std::string shown(std::string_view field) {
     return out;
 }
 
+// The keys that have a name of their own, besides Space, the modifiers and F1 to F12.
+const std::array<std::pair<std::string_view, const std::string*>, 14> kNamedKeys{{
+    {"Enter", &keys::enter},
+    {"Backspace", &keys::backspace},
+    {"Insert", &keys::insert},
+    {"Left", &keys::left},
+    {"Right", &keys::right},
+    {"Up", &keys::up},
+    {"Down", &keys::down},
+    {"Escape", &keys::escape},
+    {"Tab", &keys::tab},
+    {"Delete", &keys::del},
+    {"Home", &keys::home},
+    {"End", &keys::end},
+    {"PageUp", &keys::page_up},
+    {"PageDown", &keys::page_down},
+}};
+
 // A character of a "type" text as a key: printable ASCII, space and tab.
 std::optional<std::string> typed_key(unsigned char c) {
     if (c == '\t') return keys::tab;
@@ -100,7 +118,7 @@ struct LineParser {
                             shown(std::string_view(reinterpret_cast<const char*>(&c), 1)) +
                             "\" (printable ASCII only)");
             }
-            events.push_back({time, std::move(*key)});
+            events.push_back({time, std::move(*key), true});
         }
         return true;
     }
@@ -132,23 +150,9 @@ std::optional<std::string> key_named(std::string_view name) {
     if (name.size() == 1 && printable(static_cast<unsigned char>(name[0]))) {
         return std::string(name);
     }
-    static const std::array<std::pair<std::string_view, const std::string*>, 11> named{{
-        {"Enter", &keys::enter},
-        {"Backspace", &keys::backspace},
-        {"Insert", &keys::insert},
-        {"Left", &keys::left},
-        {"Right", &keys::right},
-        {"Up", &keys::up},
-        {"Down", &keys::down},
-        {"Escape", &keys::escape},
-        {"Tab", &keys::tab},
-        {"Delete", &keys::del},
-        {"Home", &keys::home},
-    }};
-    for (const auto& [key_name, key] : named) {
+    for (const auto& [key_name, key] : kNamedKeys) {
         if (name == key_name) return *key;
     }
-    if (name == "End") return keys::end;
     if (name == "Space") return std::string(" ");
     if (name == "Shift" || name == "Ctrl" || name == "Alt") return std::string();
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
@@ -160,6 +164,25 @@ std::optional<std::string> key_named(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+std::string key_name(std::string_view key) {
+    if (key.empty()) return "Shift";
+    if (key == " ") return "Space";
+    if (key.size() == 1 && printable(static_cast<unsigned char>(key[0]))) return std::string(key);
+    for (const auto& [name, named] : kNamedKeys) {
+        if (key == *named) return std::string(name);
+    }
+    for (int n = 1; n <= 12; ++n) {
+        if (key == keys::function_key(n)) return "F" + std::to_string(n);
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "0x";
+    for (unsigned char c : key) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
 }
 
 KeyScript parse_key_script(std::string_view text) {

@@ -12,6 +12,7 @@ namespace brax {
 struct ScriptEvent {
     double time = 0.0;
     std::string key;
+    bool pasted = false;  // a character of a "type" line: it waits for room in the buffer
 };
 
 struct KeyScript {
@@ -26,6 +27,10 @@ KeyScript parse_key_script(std::string_view text);
 
 // The poll string of a KEY field: one printable character, or a name such as "Enter" or "F5".
 std::optional<std::string> key_named(std::string_view name);
+
+// The KEY field that names a poll string: the inverse of key_named. A key without a name
+// is written as 0x and its bytes in hex.
+std::string key_name(std::string_view key);
 
 // A plain decimal number of seconds ("12", "0.5", ".25"); no sign, exponent or blanks.
 std::optional<double> parse_seconds(std::string_view text);

@@ -233,7 +233,10 @@ Controls:
   a, d, w, x             move the ball left, right, up, down (lower case only)
   t                      talk to Brax (type a line, then Enter)
   q                      quit the game
+  y, n                   when asked after a game: play again, or leave (then any key
+                         ends the closing notice)
   Alt+Enter, F11         toggle fullscreen
+After a hit by Brax's rocket or bomb, the game ends at your next step or q.
 
 Exit status: 0 when the program ends (or reaches --until), 1 on a failure of the
 machine (no window can be opened), 2 on bad input (options, key script, output path).

@@ -68,9 +68,21 @@ bool windowless_fallback() {
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
 }
 
+void press(Keyboard* keyboard, const std::vector<KeyPress>& presses) {
+    if (!keyboard) return;
+    for (const KeyPress& p : presses) {
+        if (p.repeat) {
+            keyboard->key_repeat(p.key);
+        } else {
+            keyboard->key_down(p.key);
+        }
+    }
+}
+
 }  // namespace
 
-SdlHost::SdlHost(Settings settings) : settings_(std::move(settings)) {
+SdlHost::SdlHost(Settings settings)
+    : settings_(std::move(settings)), keys_(std::make_unique<SdlKeys>()) {
     // The program has its own SIGINT and SIGTERM handlers.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -116,8 +128,8 @@ void SdlHost::open_window() {
     window_h_ = kLogicalH * scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("brax3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_w_,
-                               window_h_, flags);
+    window_ = SDL_CreateWindow("Brax Volto 3D", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               window_w_, window_h_, flags);
     if (!window_) no_window();
     SDL_SetWindowMinimumSize(window_, kLogicalW, kLogicalH);
     // SDL's own software renderer by default: a 640 x 480 picture that changes a few times a
@@ -318,14 +330,12 @@ void SdlHost::key_event(const SDL_KeyboardEvent& event) {
         if (!event.repeat) toggle_fullscreen();
         return;
     }
-    if (!keyboard_ || makes_text(sym, mod)) return;
     // Shift, Ctrl, Alt and keys without a poll string still count as a key going down.
-    keyboard_->key_down(key_without_text(sym, mod).value_or(std::string()));
+    press(keyboard_, keys_->key_down(sym, mod, event.repeat != 0));
 }
 
 void SdlHost::text_event(const char* utf8) {
-    if (!keyboard_) return;
-    for (const std::string& key : keys_of_text(utf8)) keyboard_->key_down(key);
+    press(keyboard_, keys_->text(utf8));
 }
 
 void SdlHost::toggle_fullscreen() {

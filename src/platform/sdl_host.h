@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct SDL_KeyboardEvent;
 union SDL_Event;
 
 namespace brax {
+
+class SdlKeys;
 
 class SdlHost : public Host {
   public:
@@ -91,6 +94,7 @@ class SdlHost : public Host {
 
     Screen* screen_ = nullptr;
     Keyboard* keyboard_ = nullptr;
+    std::unique_ptr<SdlKeys> keys_;  // key-down and text events joined into key presses
     NoteQueue* queue_ = nullptr;
 
     // Sound. With a device the callback plays the queue (and keeps what it played when a

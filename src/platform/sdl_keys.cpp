@@ -123,4 +123,23 @@ std::vector<std::string> keys_of_text(const char* utf8) {
     return keys;
 }
 
+std::vector<KeyPress> SdlKeys::key_down(SDL_Keycode sym, Uint16 mod, bool repeat) {
+    if (makes_text(sym, mod)) {
+        text_repeats_ = repeat;
+        return {};
+    }
+    // A key-down of its own between a character's key-down and its text (an input method
+    // may swallow the text) leaves the next text event a fresh one.
+    text_repeats_ = false;
+    return {{key_without_text(sym, mod).value_or(std::string()), repeat}};
+}
+
+std::vector<KeyPress> SdlKeys::text(const char* utf8) {
+    bool repeat = text_repeats_;
+    text_repeats_ = false;  // the mark belongs to this text alone
+    std::vector<KeyPress> presses;
+    for (std::string& key : keys_of_text(utf8)) presses.push_back({std::move(key), repeat});
+    return presses;
+}
+
 }  // namespace brax

@@ -22,4 +22,27 @@ bool makes_text(SDL_Keycode sym, Uint16 mod);
 // character the font cannot show, so a typed line refuses it with a beep.
 std::vector<std::string> keys_of_text(const char* utf8);
 
+// A key going down as the keyboard takes it: a fresh press, or a held key's repeat.
+struct KeyPress {
+    std::string key;  // the poll string; empty for Shift, Ctrl, Alt and the like
+    bool repeat = false;
+
+    bool operator==(const KeyPress&) const = default;
+};
+
+// Turns SDL's key-down and text events into key presses. A held character key repeats as
+// a key-down marked as a repeat followed by a text event that carries no such mark, so the
+// mark of a character key's key-down is kept for the text event that comes after it.
+class SdlKeys {
+  public:
+    // The presses of a key-down (the window's own keys are the caller's to keep out): one for
+    // a key without text, none for a key whose character comes as the text event next.
+    std::vector<KeyPress> key_down(SDL_Keycode sym, Uint16 mod, bool repeat);
+    // The presses of a text event: repeats when it is the text of a repeated key-down.
+    std::vector<KeyPress> text(const char* utf8);
+
+  private:
+    bool text_repeats_ = false;  // the last key-down was a repeat of a character key
+};
+
 }  // namespace brax

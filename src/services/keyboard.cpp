@@ -23,6 +23,13 @@ bool Keyboard::key_down(std::string_view key) {
     return true;
 }
 
+bool Keyboard::key_repeat(std::string_view key) {
+    ++key_downs_;
+    if (key.empty() || !buffer_.empty()) return false;
+    buffer_.emplace_back(key);
+    return true;
+}
+
 std::string Keyboard::take() {
     if (buffer_.empty()) return {};
     std::string key = std::move(buffer_.front());

@@ -31,20 +31,28 @@ std::string function_key(int n);  // F1 to F12
 
 class Keyboard {
   public:
-    // Keys typed ahead beyond this are dropped, as a full keyboard buffer drops them.
-    static constexpr std::size_t kCapacity = 64;
+    // Keys typed ahead beyond this are dropped, as the PC keyboard's own buffer of 15 keys
+    // dropped them.
+    static constexpr std::size_t kCapacity = 15;
 
     // A key went down. `key` is its poll string; empty for Shift, Ctrl and Alt, which
     // end a pause but put nothing in the buffer. Returns false when the buffer was full.
     bool key_down(std::string_view key);
+    // A held key's repeat: it ends a pause as a key going down does, but enters the buffer
+    // only while the buffer is empty, so a key let go leaves at most one key behind it.
+    // Returns false when it was not buffered.
+    bool key_repeat(std::string_view key);
 
     // Takes the oldest waiting key, or returns the empty string.
     std::string take();
     bool empty() const { return buffer_.empty(); }
+    bool full() const { return buffer_.size() >= kCapacity; }
     std::size_t size() const { return buffer_.size(); }
 
-    // Counts every key that has gone down, buffered or not: pauses end when it moves.
+    // Counts every key that has gone down, repeats and unbuffered keys included: pauses end
+    // when it moves.
     std::uint64_t key_downs() const { return key_downs_; }
+    // Typed keys lost to a full buffer (repeats left out are not counted).
     std::uint64_t dropped() const { return dropped_; }
 
   private:

@@ -1,6 +1,8 @@
 // The random generator: a 24-bit linear congruential state, seeded from the time of day.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace brax {
@@ -19,6 +21,16 @@ class Random {
 };
 
 // A whole number from 1 to n: the integer part of random_unit * n + 1, in single precision.
+// For n = 2 and n = 4 the largest value, 1 - 2^-24, rounds up to exactly n + 1, and the
+// draw gives n + 1: one state in 2^24 gives a number outside 1 to n, and the game keeps it.
 int random_int(Random& random, int n);
+
+// The entry numbered `number` (from 1) of a table looked up by a drawn number, or nullptr
+// when the number lies outside the table (see random_int).
+template <typename T, std::size_t N>
+const T* drawn_entry(const std::array<T, N>& table, float number) {
+    if (!(number >= 1.0f && number <= static_cast<float>(N))) return nullptr;
+    return &table[static_cast<std::size_t>(number) - 1];
+}
 
 }  // namespace brax

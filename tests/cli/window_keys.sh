@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Keys on the real window under Xvfb, as a player presses them: a movement key held for two
+# seconds leaves at most one step after it is let go, fifteen keys typed in a burst all
+# arrive, and the window bears the game's name.
+source "$(dirname "$0")/lib.bash"
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing: install xvfb and xdotool" >&2; exit 1; }
+done
+
+python3 - "$BIN" "$WORK" <<'PY' || fail "held and typed keys on the window"
+import json, os, subprocess, sys, time
+
+BIN, WORK = sys.argv[1], sys.argv[2]
+STORY_KEY_AT = 10.8  # the story screen is up by about 10.1 s
+HOLD_AT, HOLD_SECONDS = 13.0, 2.0
+BURST_AT = 16.5
+BURST = "xw" * 7 + "x"
+QUIT_AT = 21.5  # the burst's fifteen steps take about two seconds, more with walls hit
+
+
+def own_display():
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(w)
+    with os.fdopen(r) as f:
+        return xvfb, ":" + f.readline().strip()
+
+
+def play(attempt):
+    xvfb, display = own_display()
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    env.pop("SDL_VIDEODRIVER", None)
+    # Under the sanitizers: the desktop's libraries (D-Bus, the X11 driver) keep memory until
+    # the process ends; leaks of our own are the soak's to find.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    trace = os.path.join(WORK, f"trace{attempt}.jsonl")
+    xdo = lambda *args: subprocess.run(["xdotool", *args], env=env, capture_output=True,
+                                       text=True).stdout.strip()
+    game = subprocess.Popen([BIN, "--trace", trace], env=env, stderr=subprocess.PIPE)
+    start = time.monotonic()
+    at = lambda t: time.sleep(max(0.0, start + t - time.monotonic()))
+
+    def focus():
+        # XTEST keys go to the focused window, and only they repeat while held.
+        window = xdo("search", "--sync", "--pid", str(game.pid)).split()[-1]
+        xdo("windowfocus", "--sync", window)
+        return window
+
+    try:
+        at(STORY_KEY_AT)
+        window = focus()
+        name = xdo("getwindowname", window)
+        xdo("key", "space")
+        story_key_sent = time.monotonic() - start
+        at(HOLD_AT)
+        focus()
+        xdo("keydown", "d")
+        pressed = time.monotonic() - start
+        time.sleep(HOLD_SECONDS)
+        xdo("keyup", "d")
+        released = time.monotonic() - start
+        at(BURST_AT)
+        focus()
+        # Down and up in turn: the same key pressed again within 2 ms is taken by SDL for an
+        # autorepeat, as X reports a held key without detectable repeats.
+        xdo("type", "--delay", "1", BURST)
+        at(QUIT_AT)
+        for key in ("q", "n", "Return"):
+            focus()
+            xdo("key", key)
+            time.sleep(1.0)
+        status = game.wait(timeout=30)
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+        xvfb.terminate()
+        xvfb.wait()
+    assert status == 0, (status, game.stderr.read())
+    events = [json.loads(line) for line in open(trace)]
+    keys = [(e["t"], e["key"]) for e in events if e["ev"] == "key"]
+    hits = [e["t"] for e in events if e["ev"] == "weapon" and e["hit"]]
+    texts = [e["text"] for e in events if e["ev"] == "text"]
+    # The program's clock against ours, from two keys it reads as soon as they come (a key
+    # read late, behind a pause, makes the difference smaller, so the larger one holds).
+    offset = max(story_key_sent - next(t for t, k in keys if k == " "),
+                 pressed - next(t for t, k in keys if k == "d"))
+    up = released - offset
+    quit_at = next((t for t, k in keys if k == "q"), None)
+    spoiled = quit_at is None or any(h < quit_at for h in hits) or "Vareza: Yeah!!! Vareza Rulez." in texts
+    held = [t for t, k in keys if k == "d"]
+    # A key read within 30 ms of the release was sent before it.
+    after = [t for t in held if t > up + 0.03]
+    typed = [k for t, k in keys if k in "xw" and t > up + 1.0]
+    return spoiled, name, held, after, typed, keys
+
+
+for attempt in (1, 2):
+    spoiled, name, held, after, typed, keys = play(attempt)
+    if not spoiled:
+        break
+    print(f"the game ended before its Q (a weapon or a catch); trying again", file=sys.stderr)
+print(f"window name {name!r}; D held 2 s: {len(held) - len(after)} steps while held, "
+      f"{len(after)} after the release; {len(typed)} of 15 typed keys arrived")
+assert not spoiled, keys
+assert name == "Brax Volto 3D", name
+assert len(held) - len(after) >= 5, held  # the repeats kept the ball rolling
+assert len(after) <= 1, (after, held)
+assert len(typed) == 15, keys
+PY
+finish
