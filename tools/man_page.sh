@@ -114,7 +114,12 @@ NR == 1 {
     }
     next
 }
-{ text($0) }
+# Unindented text after an item or a table is a paragraph of the section, not of the item.
+{
+    if (end_table() || in_item) para = 1
+    in_item = 0
+    text($0)
+}
 END { end_table() }
 ' >"$out.tmp"
 mv "$out.tmp" "$out"
