@@ -15,7 +15,8 @@
 #                                           committed work is tried)
 # Installs debootstrap, Xvfb and xdotool if they are missing; needs Debian's package archive. The minimal tree is made
 # once and kept as a tarball in $BRAX_FRESH_CACHE (default /var/tmp/brax3d-fresh); every run
-# unpacks new copies of it and removes them at the end (BRAX_FRESH_KEEP=1 keeps them).
+# unpacks new copies of it in a directory of its own there, and removes them at the end
+# (BRAX_FRESH_KEEP=1 keeps them); a run that fails keeps its logs there.
 set -euo pipefail
 
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
@@ -26,6 +27,10 @@ keys="$repo/tests/cli/game_win.keys"
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
 "$repo/tools/install-deps.sh" fresh
 mkdir -p "$cache"
+# This run's trees, logs and package; the logs stay when it fails.
+run=$(mktemp -d "$cache/run.XXXXXX")
+chmod 755 "$run"
+passed=
 
 roots=()
 xvfb_pid=
@@ -59,7 +64,7 @@ mounts_under() {
 # A new copy of the minimal tree in $root, with what apt and the programs in it expect of
 # a machine: /proc, /sys, pseudo-terminals, /dev/shm, the name server.
 new_tree() {
-    root=$(mktemp -d "$cache/tree.XXXXXX")
+    root=$(mktemp -d "$run/tree.XXXXXX")
     roots+=("$root")
     tar -C "$root" -xpf "$tarball"
     chmod 755 "$root"  # the tree's / as on any machine, not as mktemp made it
@@ -101,6 +106,11 @@ cleanup() {
         wait "$xvfb_pid" 2>/dev/null || true
     fi
     for r in "${roots[@]}"; do release_tree "$r"; done
+    if [ -n "$passed" ] && [ -z "${BRAX_FRESH_KEEP:-}" ] && [ -z "$(mounts_under "$run")" ]; then
+        rm -rf --one-file-system "$run"
+    else
+        echo "logs of this run: $run" >&2
+    fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
@@ -149,7 +159,7 @@ player_without_root() {
 
 start_display() {
     local fifo
-    fifo=$(mktemp -u "$cache/display.XXXXXX")
+    fifo=$(mktemp -u "$run/display.XXXXXX")
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
@@ -170,7 +180,7 @@ window_or_exit() { has_window || ! running; }
 
 # start_game ARGS: ./play.sh ARGS as root in the background, on the display; sets game_pid.
 start_game() {
-    in_tree root "cd brax3d && DISPLAY=$display ./play.sh $*" >"$cache/play.log" 2>&1 &
+    in_tree root "cd brax3d && DISPLAY=$display ./play.sh $*" >"$run/play.log" 2>&1 &
     game_pid=$!
 }
 
@@ -178,7 +188,7 @@ start_game() {
 end_of_game() {
     local status=0
     wait "$game_pid" || status=$?
-    [ "$status" -eq 0 ] || die "the game ended with status $status: $(tail -5 "$cache/play.log")"
+    [ "$status" -eq 0 ] || die "the game ended with status $status: $(tail -5 "$run/play.log")"
 }
 
 play_in_window() {
@@ -186,9 +196,9 @@ play_in_window() {
     start_display
     start_game ""
     wait_for 3600 "game window (installing and building)" window_or_exit
-    running || die "./play.sh ended before a window opened: $(tail -20 "$cache/play.log")"
+    running || die "./play.sh ended before a window opened: $(tail -20 "$run/play.log")"
     sleep 3
-    running || die "the game ended by itself: $(tail -5 "$cache/play.log")"
+    running || die "the game ended by itself: $(tail -5 "$run/play.log")"
     kill -TERM "$(DISPLAY=$display xdotool getwindowpid "$(game_window)")"
     end_of_game
     echo "./play.sh as root: installed, built, opened the window; SIGTERM ended it with status 0"
@@ -229,21 +239,21 @@ game_by_keys() {
 }
 
 tests_and_package() {
-    in_tree root "cd brax3d && ./test.sh" >"$cache/test.log" 2>&1 ||
-        die "./test.sh failed: $(tail -30 "$cache/test.log")"
-    grep -E '^[0-9]+% tests passed' "$cache/test.log"
-    in_tree root "cd brax3d && make package" >"$cache/package.log" 2>&1 ||
-        die "make package failed: $(tail -30 "$cache/package.log")"
+    in_tree root "cd brax3d && ./test.sh" >"$run/test.log" 2>&1 ||
+        die "./test.sh failed: $(tail -30 "$run/test.log")"
+    grep -E '^[0-9]+% tests passed' "$run/test.log"
+    in_tree root "cd brax3d && make package" >"$run/package.log" 2>&1 ||
+        die "make package failed: $(tail -30 "$run/package.log")"
     deb=$(ls "$root"/root/brax3d/build-package/brax3d_*.deb)
-    cp "$deb" "$cache/"
+    cp "$deb" "$run/"
     echo "make package: $(basename "$deb")"
 }
 
 install_package() {
     new_tree
-    cp "$cache/$(basename "$deb")" "$root/root/"
+    cp "$run/$(basename "$deb")" "$root/root/"
     in_tree root "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./$(basename "$deb")" \
-        >"$cache/apt.log" 2>&1 || die "apt-get install failed: $(tail -30 "$cache/apt.log")"
+        >"$run/apt.log" 2>&1 || die "apt-get install failed: $(tail -30 "$run/apt.log")"
     in_tree root "dpkg-query -W -f='\${Status}' libsdl2-2.0-0" | grep -q "install ok installed" ||
         die "the package's dependencies were not installed"
     local version
@@ -277,4 +287,5 @@ timed "root: a game in the window by keys" game_by_keys
 timed "root: ./test.sh, make package" tests_and_package
 timed "second fresh tree: apt-get install the .deb" install_package
 log "passed"
+passed=1
 printf '%s\n' "${timings[@]}" "$(printf '%-44s %5d s' total $((SECONDS - started)))" >&2
