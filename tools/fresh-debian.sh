@@ -167,7 +167,8 @@ start_display() {
     rm -f "$fifo"
 }
 
-game_window() { DISPLAY=$display xdotool search --name '^brax3d$' 2>/dev/null | tail -1; }
+# The display is this script's own: any window shown on it is the game's.
+game_window() { DISPLAY=$display xdotool search --onlyvisible --name . 2>/dev/null | tail -1; }
 has_window() { [ -n "$(game_window)" ]; }
 # Whether ./play.sh still runs: not yet waited for, and not a zombie.
 running() {
