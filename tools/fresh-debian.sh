@@ -178,6 +178,7 @@ running() {
     [ "${stat%% *}" != Z ]
 }
 window_or_exit() { has_window || ! running; }
+built_or_exit() { grep -q 'Built target brax3d' "$run/play.log" || ! running; }
 
 # start_game ARGS: ./play.sh ARGS as root in the background, on the display; sets game_pid.
 start_game() {
@@ -196,7 +197,8 @@ play_in_window() {
     clone root
     start_display
     start_game ""
-    wait_for 3600 "game window (installing and building)" window_or_exit
+    wait_for 3600 "build of the game (installing and building)" built_or_exit
+    wait_for 60 "game window" window_or_exit
     running || die "./play.sh ended before a window opened: $(tail -20 "$run/play.log")"
     sleep 3
     running || die "the game ended by itself: $(tail -5 "$run/play.log")"
