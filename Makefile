@@ -1,8 +1,10 @@
 # A thin front over CMake. `make run` builds and starts the game; `make test` builds and
-# runs every test; `make install PREFIX=DIR` installs the game under DIR; `make package`
-# builds the Debian package. Each installs missing Debian packages first when run as root.
-# On a machine without make, ./play.sh and ./test.sh install it and then run these.
+# runs every test; `make web` builds the web programs into build-web/; `make install
+# PREFIX=DIR` installs the game under DIR; `make package` builds the Debian package. Each
+# installs missing Debian packages first when run as root. On a machine without make,
+# ./play.sh and ./test.sh install it and then run `make build` and `make test`.
 BUILD ?= build
+WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
@@ -10,7 +12,7 @@ PREFIX ?= /usr/local
 # needs none of their packages; one configured by `make test` keeps them.
 FIRST_CONFIGURE = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBRAX_TESTS=OFF)
 
-.PHONY: run test build install package bench clean
+.PHONY: run test build install package bench web clean
 
 run: build
 	./$(BUILD)/brax3d $(ARGS)
@@ -49,5 +51,15 @@ bench:
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	bench/run.sh $(BUILD)-bench
 
+# zlib and libpng are built from Debian's sources once, into $(WEB_BUILD)/deps, and kept.
+# Debian's emscripten runs its tools on the system's node, which must find Debian's modules.
+web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web:
+	tools/install-deps.sh web
+	tools/web-libs.sh $(WEB_BUILD)/deps
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAX_TESTS=OFF \
+		-DCMAKE_FIND_ROOT_PATH=$(abspath $(WEB_BUILD))/deps/prefix $(CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-package
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-package $(WEB_BUILD)

@@ -1,5 +1,6 @@
 // Fuzzes the command line's key-script parser with arbitrary bytes: it never crashes, and a
-// script it accepts can be played: times in order, finite and within the headless clock.
+// script it accepts can be played: times in order, finite and within the headless clock,
+// each key's name (as a trace writes it) reading back to that key.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const brax::ScriptEvent& e : script.events) {
         if (!std::isfinite(e.time) || e.time < last) __builtin_trap();
         last = e.time;
+        if (brax::key_named(brax::key_name(e.key)) != e.key) __builtin_trap();
     }
     // The host takes the accepted script as it stands.
     brax::HeadlessHost host;

@@ -1,5 +1,6 @@
 // The program: reads the options, builds the machine over a host, runs the game, and maps
-// the ways it can end to exit statuses (0 ended, 1 machine failure, 2 bad input).
+// the ways it can end to exit statuses (0 ended, 1 machine failure, 2 bad input). Built with
+// BRAX_HEADLESS_ONLY it has no window (the node build): every run is headless.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,9 @@
 #include "platform/options.h"
 #include "platform/quit_signal.h"
 #include "platform/run_outputs.h"
+#ifndef BRAX_HEADLESS_ONLY
 #include "platform/sdl_host.h"
+#endif
 
 namespace {
 
@@ -71,6 +74,7 @@ void run_headless(const Options& options, brax::RunOutputs& outputs) {
     outputs.commit(m.screen, host.now());
 }
 
+#ifndef BRAX_HEADLESS_ONLY
 void run_window(const Options& options, brax::RunOutputs& outputs) {
     brax::SdlHost::Settings settings;
     settings.fullscreen = options.fullscreen;
@@ -86,16 +90,19 @@ void run_window(const Options& options, brax::RunOutputs& outputs) {
     host.stop_audio();  // the sound it played goes to the audio sink before the outputs close
     outputs.commit(m.screen, host.now());
 }
+#endif
 
 int run(const Options& options) {
     // Before any output file exists, so a signal from now on ends the run cleanly.
     brax::install_quit_signals();
     brax::RunOutputs outputs(options);
-    if (options.headless) {
-        run_headless(options, outputs);
-    } else {
+#ifndef BRAX_HEADLESS_ONLY
+    if (!options.headless) {
         run_window(options, outputs);
+        return 0;
     }
+#endif
+    run_headless(options, outputs);
     return 0;
 }
 
@@ -103,6 +110,9 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
+#ifdef BRAX_HEADLESS_ONLY
+    args.insert(args.begin(), "--headless");
+#endif
     try {
         Options options = brax::parse_options(args);
         if (options.help) {

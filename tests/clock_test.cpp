@@ -1,5 +1,9 @@
-// Pause lengths in ticks, the time of day, and how keys end a pause on the virtual clock.
+// Pause lengths in ticks, the time of day, how keys end a pause on the virtual clock, and
+// the type-ahead buffer that keeps the keys typed meanwhile.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 #include "platform/headless_host.h"
 #include "services/clock.h"
@@ -95,6 +99,47 @@ TEST_F(Pause, KeyAfterTheEndWaitsForTheNextPause) {
     m.pause_seconds(1);
     EXPECT_NEAR(host.now(), 1.5, 1e-6);
     EXPECT_EQ(m.poll_key(), "d");
+}
+
+// Keys typed during a pause wait in the buffer up to its capacity; the ones beyond it are
+// lost, counted, and still end the pause.
+TEST_F(Pause, TypeAheadKeepsTheFirstKeysUpToTheCapacity) {
+    const std::size_t capacity = brax::Keyboard::kCapacity;
+    struct Case {
+        const char* what;
+        std::size_t typed;
+    };
+    const Case cases[] = {
+        {"one short of full", capacity - 1},
+        {"exactly full", capacity},
+        {"one too many", capacity + 1},
+        {"many too many", capacity + 40},
+    };
+    for (const Case& c : cases) {
+        brax::HeadlessHost h;
+        brax::Machine machine(h);
+        // Distinct printable keys, so no key is taken for a repeat of the one before.
+        for (std::size_t i = 0; i < c.typed; ++i) {
+            h.key_at(0.1 + 0.001 * static_cast<double>(i),
+                     std::string(1, static_cast<char>('!' + i % 94)));
+        }
+        machine.pause_seconds(1);
+        EXPECT_NEAR(h.now(), 0.1, 1e-6) << c.what;  // the first key ended the pause
+        h.wait_until(1.0, false);                   // every key has gone down
+        const std::size_t kept = std::min(c.typed, capacity);
+        EXPECT_EQ(machine.keyboard.size(), kept) << c.what;
+        EXPECT_EQ(machine.keyboard.dropped(), c.typed - kept) << c.what;
+        EXPECT_EQ(machine.keyboard.key_downs(), c.typed) << c.what;
+        for (std::size_t i = 0; i < kept; ++i) {
+            ASSERT_EQ(machine.poll_key(), std::string(1, static_cast<char>('!' + i % 94)))
+                << c.what << ", key " << i;
+        }
+        EXPECT_EQ(machine.poll_key(), "") << c.what;
+        // Emptied, the buffer takes keys again.
+        h.key_at(1.5, "z");
+        h.wait_until(2.0, false);
+        EXPECT_EQ(machine.poll_key(), "z") << c.what;
+    }
 }
 
 }  // namespace

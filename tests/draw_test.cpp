@@ -349,11 +349,27 @@ TEST(Palette, ColourValueSplitsIntoLevels) {
     EXPECT_EQ(screen.palette()[199], brax::default_palette_256()[199]);
 }
 
+// Level v is v * 255 / 63 rounded to the nearest byte: the ends and the thirds are exact,
+// and the levels whose fraction passes one half round up (11 is 44.52: 45, not 44).
 TEST(Picture, LevelsBecomeBytes) {
-    EXPECT_EQ(brax::level_to_byte(0), 0);
-    EXPECT_EQ(brax::level_to_byte(63), 255);
-    EXPECT_EQ(brax::level_to_byte(42), 170);
-    EXPECT_EQ(brax::level_to_byte(21), 85);
+    struct Case {
+        int level, byte;
+    };
+    const Case cases[] = {{0, 0},    {1, 4},    {10, 40},  {11, 45},  {20, 81},
+                          {21, 85},  {31, 125}, {32, 130}, {41, 166}, {42, 170},
+                          {52, 210}, {53, 215}, {62, 251}, {63, 255}};
+    for (const Case& c : cases) EXPECT_EQ(brax::level_to_byte(c.level), c.byte) << c.level;
+}
+
+// The presented colour is the rounded one.
+TEST(Picture, ArgbRoundsTheLevels) {
+    brax::Screen screen;
+    screen.set_mode(13);
+    screen.plot(0, 0, 9);
+    screen.set_palette_entry(9, 11 + 256 * 32 + 65536 * 62);
+    std::vector<std::uint32_t> out(320 * 200);
+    brax::to_argb(screen, out.data());
+    EXPECT_EQ(out[0], 0xff2d82fbu);  // 45, 130, 251
 }
 
 // A palette write recolours the pixels already drawn, with nothing redrawn.

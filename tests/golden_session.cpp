@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "game/program.h"
+#include "tee_observer.h"
 
 namespace brax::test {
 namespace {
@@ -187,15 +188,17 @@ void GoldenRecorder::take(const Pending& pending) {
     grid_ = std::move(grid);
 }
 
-std::string record_session(const HeadlessHost::Options& options,
-                           const std::vector<ScriptEvent>& keys, const Tamper& tamper,
+std::string record_session(const SessionPlay& play, const Tamper& tamper,
                            GoldenRecorder* recorder) {
     GoldenRecorder own;
     GoldenRecorder& rec = recorder ? *recorder : own;
-    HeadlessHost host(options);
-    host.add_script(keys);
+    HeadlessHost host(play.options);
+    host.add_script(play.keys);
+    std::unique_ptr<Observer> player = play.player ? play.player(host) : nullptr;
+    Tee observers{&rec};
+    if (player) observers.add(player.get());
     WatchingHost watching(host, rec);
-    Machine m(watching, &rec);
+    Machine m(watching, &observers);
     rec.watch(m.screen);
     if (tamper) tamper(m, host);
     try {

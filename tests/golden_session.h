@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,15 +25,18 @@ std::uint64_t picture_hash(const Screen& screen);
 
 // Writes a run down as it goes. Each notice of the screen (a mode, a text, a scroll), each
 // key read and the end are checkpoints; a checkpoint's block shows the screen as it stands
-// when the program next waits or reports something, so it holds what the notice led to:
+// when the program next asks the time, waits or reports something, so it holds what the
+// notice led to:
 //
-//   key "d"                        the checkpoint
+//   key d                          the checkpoint (keys by their key-script names)
 //     screen 12 0123456789abcdef   the mode and the picture's hash, when it changed
 //     11|   149                    the rows of the text grid that changed, as text
-//   pictures 3 fedcba9876543210    the pictures shown at waits between two checkpoints
-//   tone 523 9                     every tone queued, where it was queued
+//   pictures 3 fedcba9876543210    how many pictures were seen between two checkpoints
+//                                  (each one different from the one before) and their digest
+//   tone 523 9                     every tone queued (frequency, length), where it was queued
 //
 // A text that changes no row of the grid is no checkpoint: what it drew counts as a picture.
+// No line holds a time, so a change of pace alone leaves the record as it was.
 class GoldenRecorder : public Observer {
   public:
     void watch(const Screen& screen) { screen_ = &screen; }
@@ -43,7 +47,9 @@ class GoldenRecorder : public Observer {
     void on_key(std::string_view key) override;
     void on_tone(int freq, int units) override;
 
-    // The program is about to wait or to poll: the moment a display would show the picture.
+    // The program asks the time, is about to wait or polls: a moment a display could show the
+    // picture. Every pace of an animation step asks the time, so every step is seen, however
+    // long it lasts and whether the program then waits or not.
     void on_wait();
     // The run is over: writes the last checkpoint, headed `last`, and returns everything.
     std::string finish(std::string_view last = "end");
@@ -71,8 +77,8 @@ class GoldenRecorder : public Observer {
     std::uint64_t pictures_digest_ = 0;
 };
 
-// A host that tells a recorder each time the program waits or polls, and passes everything
-// on to the host underneath.
+// A host that tells a recorder each time the program asks the time, waits or polls, and
+// passes everything on to the host underneath.
 class WatchingHost : public Host {
   public:
     WatchingHost(Host& inner, GoldenRecorder& recorder) : inner_(inner), recorder_(recorder) {}
@@ -81,7 +87,11 @@ class WatchingHost : public Host {
         inner_.attach(screen, keyboard, queue);
     }
     void detach() override { inner_.detach(); }
-    double now() override { return inner_.now(); }
+    // Every pace and every pause asks the time first, whether or not it then waits.
+    double now() override {
+        recorder_.on_wait();
+        return inner_.now();
+    }
     TimeOfDay time_of_day() override { return inner_.time_of_day(); }
     void pump() override {
         recorder_.on_wait();
@@ -100,11 +110,19 @@ class WatchingHost : public Host {
 
 // What a test does to a run before it starts: schedules a change with host.at_time, say.
 using Tamper = std::function<void(Machine&, HeadlessHost&)>;
+// The player of a run, made over its host; it hears every notice after the recorder.
+using PlayerFactory = std::function<std::unique_ptr<Observer>(HeadlessHost&)>;
 
-// Plays the whole program over a headless host with `keys` and returns what `recorder`
-// wrote (a fresh GoldenRecorder's when none is given).
-std::string record_session(const HeadlessHost::Options& options,
-                           const std::vector<ScriptEvent>& keys, const Tamper& tamper = {},
+// How a session is played: from a time of day, with scripted keys, a player, or both.
+struct SessionPlay {
+    HeadlessHost::Options options;
+    std::vector<ScriptEvent> keys;
+    PlayerFactory player;
+};
+
+// Plays the whole program over a headless host and returns what `recorder` wrote (a fresh
+// GoldenRecorder's when none is given).
+std::string record_session(const SessionPlay& play, const Tamper& tamper = {},
                            GoldenRecorder* recorder = nullptr);
 
 // `diff -u` of two texts, labelled with the given names; empty when they are the same.

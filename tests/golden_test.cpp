@@ -7,85 +7,66 @@
 #include <string>
 #include <vector>
 
+#include "game_player.h"
 #include "golden_session.h"
 #include "platform/key_script.h"
 
 namespace {
 
-using brax::ScriptEvent;
 using brax::test::golden_diff;
 using brax::test::record_session;
 
 const std::string kSource = BRAX_SOURCE_DIR;
 
+constexpr const char* kFormat =
+    "how to read it: tests/golden_session.h; to write it afresh: HACKING.md";
+
 struct Session {
-    const char* name;
-    const char* what;
-    const char* keys;   // a key script under tests/cli, or the script itself
-    const char* after;  // key lines counted in seconds from the script's last key
+    std::string name;
+    std::string what;
+    std::string keys;  // a key script, for the opening
+    const brax::test::WholeGame* game = nullptr;
 };
 
 void PrintTo(const Session& session, std::ostream* os) {
     *os << session.name;
 }
 
-// The opening, the story screen and a game quit at once; then the four whole games.
-const Session kSessions[] = {
-    {"opening", "the opening, the story screen, a game quit at once, the closing notice",
-     "12 Space\n16 q\n20 n\n21 Enter\n", ""},
-    {"game_win", "a game won by rolling over the enemy", "game_win.keys", "8 n\n9 Enter\n"},
-    {"game_rocket", "a game lost to the rocket", "game_rocket.keys", "8 n\n9 Enter\n"},
-    {"game_bomb", "a game lost to the bomb", "game_bomb.keys", "8 n\n9 Enter\n"},
-    {"game_timeout", "a game that runs out of time, then a second one quit at once",
-     "game_timeout.keys", "6 y\n18 Space\n21 q\n24 n\n25 Enter\n"},
-};
-
-constexpr const char* kFormat =
-    "how to read it: tests/golden_session.h; to write it afresh: HACKING.md";
-
-struct Loaded {
-    brax::HeadlessHost::Options options;
-    std::vector<ScriptEvent> keys;
-};
-
-std::vector<ScriptEvent> parsed(const std::string& text, const std::string& where) {
-    brax::KeyScript script = brax::parse_key_script(text);
-    if (!script.error.empty()) {
-        ADD_FAILURE() << where << ":" << script.error_line << ": " << script.error;
-    }
-    return script.events;
-}
-
-// The session's keys and start time (a script's "# start time HH:MM:SS.CC" line).
-Loaded load(const Session& session) {
-    Loaded out;
-    out.options.until = 1200;
-    std::string text = session.keys;
-    if (text.ends_with(".keys")) {
-        const std::string path = kSource + "/tests/cli/" + text;
-        text = brax::test::read_text_file(path).value_or("");
-        EXPECT_FALSE(text.empty()) << "cannot read " << path;
-        const std::size_t at = text.find("# start time ");
-        brax::TimeOfDay& t = out.options.start;
-        if (at != std::string::npos) {
-            EXPECT_EQ(std::sscanf(text.c_str() + at, "# start time %d:%d:%d.%d", &t.hours,
-                                  &t.minutes, &t.seconds, &t.hundredths),
-                      4);
-        }
-    }
-    out.keys = parsed(text, session.keys);
-    const double last = out.keys.empty() ? 0.0 : out.keys.back().time;
-    for (ScriptEvent& e : parsed(session.after, "after")) {
-        out.keys.push_back({last + e.time, std::move(e.key)});
+// The opening, the story screen, a game quit at once and the closing notice, by a script
+// with time to spare at every step: the story screen is up by 10.1 s, Q goes down during
+// the greeting's pause of almost a second from 12 s, so the game ends in its first pass
+// with no idle turns of the enemy, whose number would follow the pace of the polls. Then
+// the whole games, by the player.
+std::vector<Session> sessions() {
+    std::vector<Session> out{
+        {"opening", "the opening, the story screen, a game quit at once, the closing notice",
+         "12 Space\n12.5 q\n20 n\n21 Enter\n"},
+    };
+    for (const brax::test::WholeGame& game : brax::test::whole_games()) {
+        if (game.golden) out.push_back({game.name, game.what, "", &game});
     }
     return out;
 }
 
+brax::test::SessionPlay play_of(const Session& session) {
+    brax::test::SessionPlay play;
+    play.options.until = 1200;
+    brax::KeyScript script = brax::parse_key_script(session.keys);
+    EXPECT_EQ(script.error, "") << session.name << ":" << script.error_line;
+    play.keys = std::move(script.events);
+    if (const brax::test::WholeGame* game = session.game) {
+        play.options.start = game->start;
+        play.player = [game](brax::HeadlessHost& host) {
+            return std::make_unique<brax::test::GamePlayer>(host, game->goals);
+        };
+    }
+    return play;
+}
+
 std::string record(const Session& session, const brax::test::Tamper& tamper = {},
                    brax::test::GoldenRecorder* recorder = nullptr) {
-    Loaded loaded = load(session);
-    return "# " + std::string(session.what) + "\n# " + kFormat + "\n" +
-           record_session(loaded.options, loaded.keys, tamper, recorder);
+    return "# " + session.what + "\n# " + kFormat + "\n" +
+           record_session(play_of(session), tamper, recorder);
 }
 
 std::string golden_path(const Session& session) {
@@ -121,7 +102,7 @@ TEST_P(GoldenSessions, MatchTheirFiles) {
                                  "git diff tests/golden.";
 }
 
-INSTANTIATE_TEST_SUITE_P(All, GoldenSessions, ::testing::ValuesIn(kSessions),
+INSTANTIATE_TEST_SUITE_P(All, GoldenSessions, ::testing::ValuesIn(sessions()),
                          [](const ::testing::TestParamInfo<Session>& p) {
                              return std::string(p.param.name);
                          });
@@ -177,12 +158,12 @@ const Change kChanges[] = {
 };
 
 TEST(GoldenComparer, FailsOnOnePixelOnePaletteLevelOrOneTone) {
-    const std::string plain = record(kSessions[0]);
-    ASSERT_EQ(golden_diff(plain, record(kSessions[0]), "first", "second"), "")
+    const std::string plain = record(sessions()[0]);
+    ASSERT_EQ(golden_diff(plain, record(sessions()[0]), "first", "second"), "")
         << "the same session twice must give the same text";
     for (const Change& change : kChanges) {
         OneToneOff recorder(change.tone);
-        const std::string changed = record(kSessions[0], change.tamper, &recorder);
+        const std::string changed = record(sessions()[0], change.tamper, &recorder);
         const std::string diff = golden_diff(plain, changed, "plain", "changed");
         EXPECT_FALSE(diff.empty()) << change.what << " passes";
         EXPECT_TRUE(diff.starts_with("--- plain\n+++ changed\n@@ ")) << head(diff, 5);

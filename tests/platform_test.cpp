@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/float_text.h"
 #include "platform/headless_host.h"
 #include "platform/key_script.h"
 #include "platform/options.h"
@@ -79,6 +82,10 @@ TEST(KeyScript, ReadsEventsNamesAndTypedText) {
           {3, brax::keys::down},
           {3, brax::keys::insert}}},
         {"4 F1\n4 F10\n4 F12", {{4, "\0;"s}, {4, "\0D"s}, {4, "\0\x86"s}}},
+        {"4 PageUp\n4 PageDown\n4 Ctrl+A\n4 Ctrl+Z",
+         {{4, brax::keys::page_up}, {4, brax::keys::page_down}, {4, "\x01"}, {4, "\x1a"}}},
+        {"4 0xe9\n4 0x7f\n4 0x41\n4 0x0085\n4 0x00FF",
+         {{4, "\xe9"}, {4, "\x7f"}, {4, "A"}, {4, "\0\x85"s}, {4, "\0\xff"s}}},
         {"5 Shift\n5 Ctrl\n5 Alt", {{5, ""}, {5, ""}, {5, ""}}},
         {"6 type hi there",
          {{6, "h", true},
@@ -137,6 +144,17 @@ TEST(KeyScript, RefusesBadLinesWithTheirNumber) {
         {"1 F01", 1, "unknown key"},
         {"1 ab", 1, "unknown key \"ab\""},
         {"1 \xe9", 1, "unknown key \"\\xe9\""},
+        {"1 Ctrl+a", 1, "unknown key"},
+        {"1 Ctrl+1", 1, "unknown key"},
+        {"1 Ctrl+AB", 1, "unknown key"},
+        {"1 0x", 1, "unknown key"},
+        {"1 0x1", 1, "unknown key"},
+        {"1 0x00", 1, "unknown key"},    // code 0 alone is half a key
+        {"1 0x0147", 1, "unknown key"},  // two bytes are a code-0 key or nothing
+        {"1 0x123", 1, "unknown key"},
+        {"1 0xg1", 1, "unknown key"},
+        {"1 0x+1", 1, "unknown key"},
+        {"1 0x-1", 1, "unknown key"},
         {"1 a b", 1, "unexpected \"b\""},
         {"1 type ", 1, "nothing to type"},
         {"1 type", 1, "nothing to type"},
@@ -171,6 +189,75 @@ TEST(KeyScript, AnyBytesParseOrFailCleanly) {
             EXPECT_GE(script.error_line, 1);
         }
     }
+}
+
+TEST(KeyScript, SecondsReadAsTheNearestDouble) {
+    EXPECT_EQ(brax::parse_seconds("5."), 5.0);
+    EXPECT_EQ(brax::parse_seconds(".25"), 0.25);
+    EXPECT_EQ(brax::parse_seconds("0012.5"), 12.5);
+    EXPECT_EQ(brax::parse_seconds("1000000000"), 1e9);
+    EXPECT_FALSE(brax::parse_seconds("1000000000.000001"));
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        int digits = 1 + static_cast<int>(rng() % 25);
+        for (int i = 0; i < digits; ++i) text += static_cast<char>('0' + rng() % 10);
+        text.insert(rng() % (text.size() + 1), ".");
+        double expected = std::strtod(text.c_str(), nullptr);
+        std::optional<double> seconds = brax::parse_seconds(text);
+        if (expected > 1e9) {
+            EXPECT_FALSE(seconds) << text;
+        } else {
+            ASSERT_TRUE(seconds) << text;
+            EXPECT_EQ(*seconds, expected) << text;
+        }
+    }
+}
+
+// Every key the keyboards can give has a name that reads back to the same key.
+TEST(KeyNames, EveryKeyReadsBackFromItsName) {
+    std::vector<std::string> keys{""};
+    for (int b = 1; b < 256; ++b) keys.emplace_back(1, static_cast<char>(b));
+    for (int code = 0; code < 256; ++code) keys.push_back({'\0', static_cast<char>(code)});
+    for (const std::string& key : keys) {
+        const std::string name = brax::key_name(key);
+        EXPECT_EQ(brax::key_named(name), key) << name;
+        // One field of a key script line: no blanks, nothing a comment could swallow.
+        EXPECT_EQ(name.find_first_of(" \t\r\n"), std::string::npos) << name;
+        EXPECT_TRUE(name.size() == 1 || name.find('#') == std::string::npos) << name;
+        const brax::KeyScript script = brax::parse_key_script("1.5 " + name + "\n");
+        ASSERT_EQ(script.error, "") << name;
+        ASSERT_EQ(script.events.size(), 1u) << name;
+        EXPECT_EQ(script.events[0].key, key) << name;
+    }
+}
+
+TEST(KeyNames, NamedKeysGoByTheirNames) {
+    struct Case {
+        std::string key;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a", "a"},
+        {"#", "#"},
+        {" ", "Space"},
+        {"", "Shift"},
+        {"\r", "Enter"},
+        {"\b", "Backspace"},
+        {"\t", "Tab"},
+        {"\x1b", "Escape"},
+        {brax::keys::up, "Up"},
+        {brax::keys::page_down, "PageDown"},
+        {brax::keys::end, "End"},
+        {"\0;"s, "F1"},
+        {"\0\x86"s, "F12"},
+        {"\x01", "Ctrl+A"},
+        {"\x1a", "Ctrl+Z"},  // also what a character the font lacks comes as
+        {"\x7f", "0x7f"},
+        {"\xe9", "0xe9"},
+        {"\0\x01"s, "0x0001"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(brax::key_name(c.key), c.name);
 }
 
 // ---- Options ----
@@ -289,6 +376,38 @@ TEST(Trace, FloatsReadBackToTheSameValue) {
     EXPECT_EQ(brax::json_float(-2.5f), "-2.5");
 }
 
+// The trace's floats keep the text the standard library's shortest form gives them.
+TEST(Trace, FloatTextIsTheShortestFormOfPrintf) {
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {150.0f, "150"},
+        {0.3f, "0.3"},
+        {0.001f, "0.001"},
+        {0.0001f, "1e-04"},
+        {1.5e-5f, "1.5e-05"},
+        {1e10f, "1e+10"},
+        {1e15f, "1e+15"},
+        {16777216.0f, "16777216"},
+        {123456792.0f, "123456792"},
+        {9.999999e9f, "9999998976"},
+        {3e38f, "3e+38"},
+        {1e-45f, "1e-45"},
+    };
+    for (auto [value, text] : cases) EXPECT_EQ(brax::shortest_float_text(value), text) << text;
+    // Every 65537th bit pattern, which walks through every exponent, both signs.
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 65537) {
+        auto pattern = static_cast<std::uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (!std::isfinite(value)) continue;
+        char buffer[64];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        ASSERT_EQ(ec, std::errc{});
+        EXPECT_EQ(brax::shortest_float_text(value), std::string(buffer, end)) << pattern;
+    }
+}
+
 TEST(Trace, WritesOneObjectALineWithTheTimeStamp) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
@@ -316,7 +435,7 @@ TEST(Trace, WritesOneObjectALineWithTheTimeStamp) {
               "{\"t\":0.000000,\"ev\":\"mode\",\"mode\":13}\n"
               "{\"t\":1.500000,\"ev\":\"text\",\"row\":28,\"col\":2,\"colour\":15,"
               "\"text\":\"Time: \\\"0\\\"\"}\n"
-              "{\"t\":2.000000,\"ev\":\"key\",\"key\":\"\\u0000H\"}\n"
+              "{\"t\":2.000000,\"ev\":\"key\",\"key\":\"Up\"}\n"
               "{\"t\":2.000000,\"ev\":\"scroll\"}\n"
               "{\"t\":2.000000,\"ev\":\"tone\",\"freq\":349,\"units\":140}\n"
               "{\"t\":2.000000,\"ev\":\"obstacles\",\"list\":[[12.5,300],[0,0],[0,0],[0,0],"

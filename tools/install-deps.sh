@@ -2,17 +2,25 @@
 # Installs the Debian packages the build needs, when run as root; otherwise prints the
 # apt-get line that installs them. make and the compilers are among them, so this runs on a
 # machine that has nothing but Debian's essential packages.
-# Usage: tools/install-deps.sh run|test|bench|package|package-check|fresh
+# Usage: tools/install-deps.sh run|test|bench|web|package|package-check|fresh
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
+packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libfmt-dev libfast-float-dev
+          console-setup-linux)
 case "${1:-run}" in
 run) ;;
 test | bench)
-    # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests). groff-base,
+    # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests); evilwm: a
+    # window manager there, for the window's fullscreen (tests/cli/window_size.sh). groff-base,
     # desktop-file-utils and appstream check the man page and the desktop files.
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool clang clang-format
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool evilwm clang clang-format
                libclang-rt-14-dev python3 groff-base desktop-file-utils appstream)
+    ;;
+web)
+    # The web build: emscripten and node; zlib and libpng come as Debian source packages
+    # (dpkg-dev unpacks them); the font converter is built natively against zlib1g-dev.
+    packages=(build-essential cmake pkg-config zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux
+              emscripten nodejs dpkg-dev python3)
     ;;
 # CPack's Debian packages need dpkg-shlibdeps (dpkg-dev) and file; lintian checks them.
 package) packages+=(dpkg-dev file) ;;
@@ -20,7 +28,7 @@ package-check) packages+=(dpkg-dev file lintian) ;;
 # tools/fresh-debian.sh: a minimal Debian in a chroot, the game's window on Xvfb.
 fresh) packages=(debootstrap xvfb xauth xdotool git) ;;
 *)
-    echo "usage: tools/install-deps.sh run|test|bench|package|package-check|fresh" >&2
+    echo "usage: tools/install-deps.sh run|test|bench|web|package|package-check|fresh" >&2
     exit 2
     ;;
 esac

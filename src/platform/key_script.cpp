@@ -1,6 +1,8 @@
 // The key script parser: one event a line, comments and blank lines skipped.
 #include "platform/key_script.h"
 
+#include <fast_float/fast_float.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -68,6 +70,20 @@ const std::array<std::pair<std::string_view, const std::string*>, 14> kNamedKeys
     {"PageUp", &keys::page_up},
     {"PageDown", &keys::page_down},
 }};
+
+// "0xNN" is the one-byte key NN (from 01 up), "0x00NN" the code-0 key with scan code NN.
+std::optional<std::string> hex_key(std::string_view name) {
+    if (!name.starts_with("0x") || (name.size() != 4 && name.size() != 6)) return std::nullopt;
+    std::string key;
+    for (std::size_t i = 2; i < name.size(); i += 2) {
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(name.data() + i, name.data() + i + 2, value, 16);
+        if (ec != std::errc{} || end != name.data() + i + 2) return std::nullopt;
+        key += static_cast<char>(value);
+    }
+    if (key.size() == 1 ? key[0] == '\0' : key[0] != '\0') return std::nullopt;
+    return key;
+}
 
 // A character of a "type" text as a key: printable ASCII, space and tab.
 std::optional<std::string> typed_key(unsigned char c) {
@@ -139,8 +155,8 @@ std::optional<double> parse_seconds(std::string_view text) {
     }
     if (digits == 0 || points > 1 || digits > 30) return std::nullopt;
     double value = 0.0;
-    auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    auto [end, ec] = fast_float::from_chars(text.data(), text.data() + text.size(), value,
+                                            fast_float::chars_format::fixed);
     if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     if (!std::isfinite(value) || value > kMaxSeconds) return std::nullopt;
     return value;
@@ -155,6 +171,9 @@ std::optional<std::string> key_named(std::string_view name) {
     }
     if (name == "Space") return std::string(" ");
     if (name == "Shift" || name == "Ctrl" || name == "Alt") return std::string();
+    if (name.size() == 6 && name.starts_with("Ctrl+") && name[5] >= 'A' && name[5] <= 'Z') {
+        return std::string(1, static_cast<char>(name[5] - 'A' + 1));
+    }
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
         int n = 0;
         auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
@@ -163,7 +182,7 @@ std::optional<std::string> key_named(std::string_view name) {
             return keys::function_key(n);
         }
     }
-    return std::nullopt;
+    return hex_key(name);
 }
 
 std::string key_name(std::string_view key) {
@@ -175,6 +194,9 @@ std::string key_name(std::string_view key) {
     }
     for (int n = 1; n <= 12; ++n) {
         if (key == keys::function_key(n)) return "F" + std::to_string(n);
+    }
+    if (key.size() == 1 && key[0] >= 1 && key[0] <= 26) {
+        return std::string("Ctrl+") + static_cast<char>('A' + key[0] - 1);
     }
     static constexpr char hex[] = "0123456789abcdef";
     std::string out = "0x";

@@ -25,11 +25,14 @@ struct KeyScript {
 // Reads a whole script. Any bytes are safe: a bad line ends the parse with an error.
 KeyScript parse_key_script(std::string_view text);
 
-// The poll string of a KEY field: one printable character, or a name such as "Enter" or "F5".
+// The one vocabulary of keys, shared by key scripts and traces. A key is written as its
+// printable character, or by its name ("Enter", "PageUp", "F5", "Ctrl+A", "Space"; "Shift"
+// for a modifier), or else in hex: "0xe9" for a one-byte key, "0x0085" for a code-0 key.
+
+// The poll string of a KEY field; nullopt for a field that names no key.
 std::optional<std::string> key_named(std::string_view name);
 
-// The KEY field that names a poll string: the inverse of key_named. A key without a name
-// is written as 0x and its bytes in hex.
+// The KEY field of a poll string, its name where it has one: key_named reads it back.
 std::string key_name(std::string_view key);
 
 // A plain decimal number of seconds ("12", "0.5", ".25"); no sign, exponent or blanks.

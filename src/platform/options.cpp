@@ -219,8 +219,10 @@ Options for automated runs:
                            TIME KEY        the key goes down at virtual second TIME
                            TIME type TEXT  the characters of TEXT, one after another
                          KEY is a printable character or one of Enter, Backspace,
-                         Insert, Delete, Home, End, Left, Right, Up, Down, Escape,
-                         Space, Tab, F1 to F12, Shift, Ctrl, Alt
+                         Insert, Delete, Home, End, PageUp, PageDown, Left, Right,
+                         Up, Down, Escape, Space, Tab, F1 to F12, Ctrl+A to Ctrl+Z,
+                         Shift, Ctrl, Alt, or 0xNN / 0x00NN in hex; the trace names
+                         keys the same way
   --start-time HH:MM:SS.CC   time of day when the virtual clock starts (12:00:00.00)
   --until SECONDS        end the run at this virtual time (3600) if it has not ended
   --screenshot SECONDS:FILE.png   the picture at that virtual time, as a 640x480

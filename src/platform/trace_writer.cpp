@@ -1,9 +1,11 @@
 // The trace writer: each notice as one line of JSON with its time stamp.
 #include "platform/trace_writer.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
+
+#include "platform/float_text.h"
+#include "platform/key_script.h"
 
 namespace brax {
 
@@ -26,10 +28,7 @@ std::string json_string(std::string_view bytes) {
 }
 
 std::string json_float(float value) {
-    if (!std::isfinite(value)) return "null";
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc{} ? std::string(buffer, end) : "null";
+    return std::isfinite(value) ? shortest_float_text(value) : "null";
 }
 
 TraceWriter::TraceWriter(std::FILE* out, std::function<double()> clock)
@@ -59,8 +58,9 @@ void TraceWriter::on_scroll() {
     line("scroll");
 }
 
+// Keys by their key-script names, so the key lines of a trace replay as a key script.
 void TraceWriter::on_key(std::string_view key) {
-    line("key", "\"key\":" + json_string(key));
+    line("key", "\"key\":" + json_string(key_name(key)));
 }
 
 void TraceWriter::on_tone(int freq, int units) {

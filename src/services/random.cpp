@@ -1,12 +1,14 @@
 // The random generator and its seeding from a single-precision value.
 #include "services/random.h"
 
-#include <bit>
+#include <cstring>
 
 namespace brax {
 
 void Random::seed_random(float value) {
-    auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(value));
+    double wide = value;
+    std::uint64_t bits;
+    std::memcpy(&bits, &wide, sizeof bits);
     auto w2 = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
     auto w3 = static_cast<std::uint32_t>((bits >> 48) & 0xFFFF);
     seed_ = (seed_ & 0xFF) | ((w2 ^ w3) << 8);

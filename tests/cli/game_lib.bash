@@ -1,7 +1,7 @@
 # Helpers of the game_*.sh tests: play one scripted game to the replay prompt and check what
-# the trace shows. The key scripts were found with tools/find_game.py; each begins with a
-# "# start time HH:MM:SS.CC" line, and its last key ends the game. When the opening's or a
-# pass's timing changes, find new ones with that tool.
+# the trace shows. Each key script begins with a "# start time HH:MM:SS.CC" line, and its
+# last key ends the game. (Whole games to a win, a weapon or the time-out are played by the
+# player of tests/whole_game_test.cpp, which needs no timings.)
 source "$(dirname "$0")/lib.bash"
 
 # play_game KEYS [EXTRA_LINES]: runs the game script KEYS (a file beside this one) from its

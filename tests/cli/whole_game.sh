@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A whole scripted session as a user would run it: the opening, the story screen, a game
 # quit with q, "n" to the replay prompt and a key for the closing notice. The program ends
-# by itself, quickly, and the same script gives the same trace, picture and sound twice.
+# by itself, quickly, and the same script gives the same trace, picture and sound twice;
+# the keys of its trace, replayed, give that trace again.
 source "$(dirname "$0")/lib.bash"
 
 cat >"$WORK/session.keys" <<'KEYS'
@@ -38,7 +39,7 @@ texts = [e["text"] for e in events if e["ev"] == "text"]
 assert any("Do you want to play Brax Volto 3D again?" in t for t in texts)
 assert any("Coming soon:" in t for t in texts)
 keys = [e["key"] for e in events if e["ev"] == "key"]
-assert "n" in keys and keys[-1] == "\r", keys
+assert keys == ["Space", "q", "n", "Enter"], keys
 assert sum(1 for k in kinds if k == "tone") >= 56, "the two opening tunes were not queued"
 with wave.open(f"{work}/sound1.wav") as w:
     frames = w.readframes(w.getnframes())
@@ -53,5 +54,17 @@ for f in trace sound end story; do
     cmp -s "$WORK/${f}1.$ext" "$WORK/${f}2.$ext" || fail "$f differs between two runs"
 done
 cmp -s "$WORK/story1.png" "$WORK/end1.png" && fail "the story and the closing notice look alike"
+
+# The key lines of the trace, as "TIME KEY" lines, are a key script that plays the same run.
+python3 -c '
+import json, sys
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e["ev"] == "key":
+        print("%.6f %s" % (e["t"], e["key"]))
+' "$WORK/trace1.jsonl" >"$WORK/replay.keys"
+run --headless --keys replay.keys --until 600 --trace replay.jsonl
+[ "$STATUS" -eq 0 ] || fail "the replay exits $STATUS: $ERR"
+cmp -s "$WORK/trace1.jsonl" "$WORK/replay.jsonl" || fail "the trace's keys play another run"
 
 finish

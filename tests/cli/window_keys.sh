@@ -85,7 +85,7 @@ def play(attempt):
     texts = [e["text"] for e in events if e["ev"] == "text"]
     # The program's clock against ours, from two keys it reads as soon as they come (a key
     # read late, behind a pause, makes the difference smaller, so the larger one holds).
-    offset = max(story_key_sent - next(t for t, k in keys if k == " "),
+    offset = max(story_key_sent - next(t for t, k in keys if k == "Space"),
                  pressed - next(t for t, k in keys if k == "d"))
     up = released - offset
     quit_at = next((t for t, k in keys if k == "q"), None)

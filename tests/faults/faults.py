@@ -270,12 +270,13 @@ PHASES = {
                         lambda ev: modes(ev) == [12, 13, 12] and not has_text(ev, "Vareza ->")),
     "story screen": ([], 10.6, lambda ev: has_text(ev, "Vareza ->") and not keys_read(ev)),
     "play": ([STORY_KEY], 12.6,
-             lambda ev: keys_read(ev) == [" "] and has_text(ev, "Q - Quit")
+             lambda ev: keys_read(ev) == ["Space"] and has_text(ev, "Q - Quit")
              and not has_text(ev, "again?")),
-    # An emoji typed into the line comes as a character the font lacks, refused with a beep.
+    # An emoji typed into the line comes as a character the font lacks (code 0x1A, the key
+    # Ctrl+Z), refused with a beep.
     "typed line": ([STORY_KEY, (12.4, "t"), (12.6, "h"), (12.7, "i"), (12.8, "type:\U0001F600")],
                    13.4,
-                   lambda ev: keys_read(ev)[-4:] == ["t", "h", "i", "\x1a"]
+                   lambda ev: keys_read(ev)[-4:] == ["t", "h", "i", "Ctrl+Z"]
                    and any(e["ev"] == "tone" and e["freq"] == 800 for e in ev)
                    and has_text(ev, "Vareza:? ") and not has_text(ev, "Vareza: hi")),
     # The quit key's pass may still hold a wall's pause or two before the prompt.
