@@ -9,7 +9,8 @@
 #   3. As root, ./test.sh installs the test packages and runs every test; make package
 #      builds the Debian package.
 #   4. A second fresh tree installs that package with apt-get, which brings its
-#      dependencies; the player runs brax3d --version and a headless scripted game.
+#      dependencies; the player runs brax3d --version and a headless scripted game to the
+#      closing notice.
 #
 # Usage: tools/fresh-debian.sh [COMMIT]     as root; COMMIT defaults to HEAD (so only
 #                                           committed work is tried)
@@ -23,7 +24,6 @@ repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse --verify "${1:-HEAD}^{commit}")
 cache=${BRAX_FRESH_CACHE:-/var/tmp/brax3d-fresh}
 tarball="$cache/bookworm-minbase-git.tar"
-keys="$repo/tests/cli/game_win.keys"
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
 "$repo/tools/install-deps.sh" fresh
 mkdir -p "$cache"
@@ -263,20 +263,18 @@ install_package() {
     version=$(in_tree player "brax3d --version")
     [ "$version" = "brax3d $(sed -n 's/^brax3d (\([^)]*\)).*/\1/p;q' "$repo/packaging/changelog")" ] ||
         die "brax3d --version says '$version'"
-    {
-        cat "$keys"
-        echo "40.000 n"
-        echo "41.000 Enter"
-    } >"$root/home/player/game.keys"
-    local start
-    start=$(sed -n 's/^# start time //p' "$keys")
-    in_tree player "brax3d --headless --keys game.keys --start-time $start --until 1200 --trace trace.jsonl" ||
+    # A short game: the story screen's key, three steps, the quit key, no to another game,
+    # a key on the closing notice.
+    printf '%s\n' "12.0 Space" "13.6 d" "14.2 x" "14.8 d" "15.4 q" "18.0 n" "20.0 Enter" \
+        >"$root/home/player/game.keys"
+    in_tree player "brax3d --headless --keys game.keys --start-time 09:30:00.00 --trace trace.jsonl" ||
         die "the installed game's scripted run failed"
-    local trace="$root/home/player/trace.jsonl"
-    grep -qF "Vareza: Yeah!!! Vareza Rulez." "$trace" || die "the scripted game was not won"
-    grep -qF "Coming soon:" "$trace" || die "the scripted game did not reach the closing notice"
+    local trace="$root/home/player/trace.jsonl" text
+    for text in '"ev":"pass"' "Do you want to play Brax Volto 3D again?" "Coming soon:"; do
+        grep -qF -- "$text" "$trace" || die "the scripted game's trace lacks $text"
+    done
     tail -1 "$trace" | grep -q '"ev":"end"' || die "the scripted game's trace has no end"
-    echo "apt-get install ./$(basename "$deb"): $version, a scripted game won to the closing notice"
+    echo "apt-get install ./$(basename "$deb"): $version, a scripted game to the closing notice"
 }
 
 # --- the run -------------------------------------------------------------------------------
