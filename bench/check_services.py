@@ -29,12 +29,12 @@ def main():
         ("draw_circle r 299", "BM_draw_circle_299", None),
         ("print_line on row 29 (scroll)", "BM_print_line_scroll", "BM_ref_memmove_scroll"),
         ("paste_block 17x22", "BM_paste_block_enemy", "BM_ref_memcpy_block"),
-        ("to_argb 640x480", "BM_to_argb_screen", "BM_ref_memcpy_rgba"),
+        ("present_picture 640x480", "BM_present_picture", "BM_ref_memcpy_rgba"),
     ]
     for label, name, ref in pairs:
         note = f"({t[name] / t[ref]:.2f}x {ref})" if ref else ""
         report.figure(label, t[name], "us", note)
-    report.target("to_argb / memcpy of the RGBA bytes", t["BM_to_argb_screen"] / t["BM_ref_memcpy_rgba"],
+    report.target("present_picture / memcpy of the RGBA bytes", t["BM_present_picture"] / t["BM_ref_memcpy_rgba"],
                   "x", 4.0)
     report.target("flood_fill whole screen", t["BM_flood_fill_screen"] / 1000, "ms", 2.0)
     report.target("scroll (print_line on row 29)", t["BM_print_line_scroll"] / 1000, "ms", 0.3)

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "services/picture.h"
+#include "platform/presenter.h"
 #include "services/screen.h"
 
 namespace {
@@ -63,14 +63,15 @@ void BM_flood_fill_screen(benchmark::State& state) {
 }
 BENCHMARK(BM_flood_fill_screen)->Unit(benchmark::kMicrosecond);
 
-// The red disc of a kill: the inside of a radius-20 circle in colour 4 flooded, with the
-// circle as the border.
+// The red disc of a kill: a radius-20 circle drawn and its inside flooded in the same colour.
+// The colours take turns, so each disc covers the last one whole.
 void BM_flood_fill_kill_disc(benchmark::State& state) {
     brax::Screen screen = play_screen();
-    screen.draw_circle(300, 300, 20, 4);
     std::int64_t i = 0;
     for (auto _ : state) {
-        screen.flood_fill(300, 300, colour_of(i++), 4);
+        const int colour = colour_of(i++);
+        screen.draw_circle(300, 300, 20, colour);
+        screen.flood_fill(300, 300, colour);
         benchmark::ClobberMemory();
     }
 }
@@ -150,20 +151,20 @@ void BM_ref_memcpy_rgba(benchmark::State& state) {
 }
 BENCHMARK(BM_ref_memcpy_rgba);
 
-// The present conversion: every indexed pixel through the palette to 0xAARRGGBB.
-void BM_to_argb_screen(benchmark::State& state) {
+// The presenter on the play screen: every indexed pixel through the palette to 0xAARRGGBB.
+void BM_present_picture(benchmark::State& state) {
     brax::Screen screen = play_screen();
     for (int y = 0; y < kHeight; ++y) {
         screen.draw_line(0, static_cast<float>(y), kWidth - 1, static_cast<float>(y), y % 16);
     }
-    std::vector<std::uint32_t> out(kPixels);
+    brax::Image out;
     for (auto _ : state) {
-        brax::to_argb(screen, out.data());
+        brax::present_picture(screen, out);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPixels * 4));
 }
-BENCHMARK(BM_to_argb_screen);
+BENCHMARK(BM_present_picture);
 
 }  // namespace
 

@@ -76,9 +76,9 @@ std::vector<TurnWatch::Turn> idle_turns(brax::Host& host, int turns) {
     brax::Machine m(watch);
     watch.watch(m);
     m.screen.set_mode(12);
-    m.seed_random(1234.5f);
+    m.random.seed_random(1234.5f);
     float ball_x = 548, ball_y = 15, enemy_y = 432, enemy_x = 15, game_over = 0;
-    brax::player_turn(m, ball_x, ball_y, enemy_y, enemy_x, game_over);
+    brax::player_turn(m, brax::no_game_events(), ball_x, ball_y, enemy_y, enemy_x, game_over);
     return watch.turns;
 }
 
@@ -138,7 +138,7 @@ void BM_pause_one_second(benchmark::State& state) {
     double worst = 0;
     for (auto _ : state) {
         double start = wall_seconds();
-        m.pause_seconds(1);
+        m.clock.pause_seconds(1);
         double spent = wall_seconds() - start;
         state.SetIterationTime(spent);
         worst = std::max(worst, std::abs(spent - expected));

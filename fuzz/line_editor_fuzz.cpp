@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     host.key_at(t += 0.001, brax::keys::enter);
     host.type_at(t += 0.001, "ok\r");  // the answer when the line is refused
-    std::string line = m.read_line("Vareza:");
+    std::string line = brax::read_line(m.screen, m.keyboard, m.clock, m.speaker, "Vareza:");
     if (line.size() > brax::kMaxInputLine) __builtin_trap();
     if (m.screen.cursor_row() < 1 || m.screen.cursor_row() > m.screen.rows()) __builtin_trap();
     return 0;

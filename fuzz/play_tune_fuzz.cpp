@@ -36,18 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string_view melody = input.substr(0, cut);
         input = cut == std::string_view::npos ? std::string_view{} : input.substr(cut + 1);
 
-        brax::MelodyState expected = m.melody;
+        brax::MelodyState expected = m.speaker.melody();
         std::vector<brax::ToneEntry> entries = brax::parse_melody(melody, expected);
         double before = host.now();
-        double owed = m.queue.seconds_until_idle() + seconds_of(entries);
-        m.play_tune(melody);
+        double owed = m.speaker.queue().seconds_until_idle() + seconds_of(entries);
+        m.speaker.play_tune(melody);
         double waited = host.now() - before;
         if (waited > owed + kSlack + kSlackPerEntry * static_cast<double>(entries.size()))
             __builtin_trap();
-        if (m.queue.size() > brax::NoteQueue::kCapacity) __builtin_trap();
-        if (m.melody.mode == brax::SoundMode::foreground && !m.queue.idle()) __builtin_trap();
-        if (m.melody.tempo != expected.tempo || m.melody.octave != expected.octave ||
-            m.melody.length != expected.length)
+        if (m.speaker.queue().size() > brax::NoteQueue::kCapacity) __builtin_trap();
+        if (m.speaker.melody().mode == brax::SoundMode::foreground && !m.speaker.queue().idle())
+            __builtin_trap();
+        if (m.speaker.melody().tempo != expected.tempo ||
+            m.speaker.melody().octave != expected.octave ||
+            m.speaker.melody().length != expected.length)
             __builtin_trap();
     }
     return 0;

@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         // Lines are read until the keys run out and the wait for the next one hits the limit.
         for (;;) {
-            check_line(m.read_line(""));
+            check_line(brax::read_line(m.screen, m.keyboard, m.clock, m.speaker, ""));
             check_screen(m.screen);
         }
     } catch (const brax::QuitRequested&) {

@@ -47,11 +47,19 @@ brax::KeyScript load_key_script(const std::string& path) {
 }
 
 // Runs the game to its end; a quit request (window closed, signal, time limit) is an end too.
-void run_game(brax::Machine& m) {
+// The trace, when there is one, hears both the devices and the game.
+void run_game(brax::Machine& m, brax::TraceWriter* trace) {
     try {
-        brax::main(m);
+        brax::main(m, trace ? *trace : brax::no_game_events());
     } catch (const brax::QuitRequested&) {
     }
+}
+
+// The devices let go first, the sound device handing on the last of what it played, and
+// then the outputs are written, with the picture as the run left it.
+void end_run(brax::Host& host, const brax::Machine& m, brax::RunOutputs& outputs) {
+    host.detach();
+    outputs.commit(m.screen, host.now());
 }
 
 void run_headless(const Options& options, brax::RunOutputs& outputs) {
@@ -65,13 +73,14 @@ void run_headless(const Options& options, brax::RunOutputs& outputs) {
     host_options.quit = &brax::install_quit_signals();
     brax::HeadlessHost host(host_options);
     host.add_script(script.events);
-    brax::Machine m(host, outputs.trace([&host] { return host.now(); }));
+    brax::TraceWriter* trace = outputs.trace([&host] { return host.now(); });
+    brax::Machine m(host, trace);
     for (auto [index, time] : outputs.timed_screenshots()) {
         host.at_time(time,
                      [&outputs, &m, index = index] { outputs.take_screenshot(index, m.screen); });
     }
-    run_game(m);
-    outputs.commit(m.screen, host.now());
+    run_game(m, trace);
+    end_run(host, m, outputs);
 }
 
 #ifndef BRAX_HEADLESS_ONLY
@@ -85,10 +94,10 @@ void run_window(const Options& options, brax::RunOutputs& outputs) {
     settings.quit = &brax::install_quit_signals();
     settings.on_present = [&outputs] { outputs.on_present(); };
     brax::SdlHost host(settings);
-    brax::Machine m(host, outputs.trace([&host] { return host.now(); }));
-    run_game(m);
-    host.stop_audio();  // the sound it played goes to the audio sink before the outputs close
-    outputs.commit(m.screen, host.now());
+    brax::TraceWriter* trace = outputs.trace([&host] { return host.now(); });
+    brax::Machine m(host, trace);
+    run_game(m, trace);
+    end_run(host, m, outputs);
 }
 #endif
 

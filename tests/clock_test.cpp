@@ -39,9 +39,9 @@ TEST(Clock, MachineReadsTheHostsTimeOfDay) {
     options.start = {8, 30, 15, 25};
     brax::HeadlessHost host(options);
     brax::Machine m(host);
-    EXPECT_EQ(m.seconds_since_midnight(), 30615.25f);
-    m.pause_seconds(2);  // 36 ticks: 1.978 s, so 1.97 s of hundredths have passed
-    EXPECT_EQ(m.seconds_since_midnight(), 30617.22f);
+    EXPECT_EQ(m.clock.seconds_since_midnight(), 30615.25f);
+    m.clock.pause_seconds(2);  // 36 ticks: 1.978 s, so 1.97 s of hundredths have passed
+    EXPECT_EQ(m.clock.seconds_since_midnight(), 30617.22f);
 }
 
 class Pause : public ::testing::Test {
@@ -51,54 +51,54 @@ class Pause : public ::testing::Test {
 };
 
 TEST_F(Pause, RunsItsTicksWithoutKeys) {
-    m.pause_seconds(1);
+    m.clock.pause_seconds(1);
     EXPECT_NEAR(host.now(), 18 / 18.2, 1e-6);
-    m.pause_seconds(2);
+    m.clock.pause_seconds(2);
     EXPECT_NEAR(host.now(), 54 / 18.2, 1e-6);
 }
 
 TEST_F(Pause, KeyGoingDownEndsItAndStaysInTheBuffer) {
     host.key_at(0.4, "a");
-    m.pause_seconds(1);
+    m.clock.pause_seconds(1);
     EXPECT_NEAR(host.now(), 0.4, 1e-6);
-    EXPECT_EQ(m.poll_key(), "a");
-    EXPECT_EQ(m.poll_key(), "");
+    EXPECT_EQ(m.keyboard.poll_key(), "a");
+    EXPECT_EQ(m.keyboard.poll_key(), "");
 }
 
 TEST_F(Pause, KeyTypedBeforeDoesNotShortenIt) {
     // Typed at the instant the pause begins, before anything has read the keyboard.
     host.key_at(0.0, "q");
-    m.pause_seconds(1);
+    m.clock.pause_seconds(1);
     EXPECT_NEAR(host.now(), 18 / 18.2, 1e-6);
-    EXPECT_EQ(m.poll_key(), "q");
+    EXPECT_EQ(m.keyboard.poll_key(), "q");
 }
 
 TEST_F(Pause, OnlyTheFirstNewKeyCounts) {
     host.key_at(0.0, "q");
     host.key_at(0.5, "w");
     host.key_at(0.6, "e");
-    m.pause_seconds(2);
+    m.clock.pause_seconds(2);
     EXPECT_NEAR(host.now(), 0.5, 1e-6);
-    EXPECT_EQ(m.poll_key(), "q");
-    EXPECT_EQ(m.poll_key(), "w");
-    EXPECT_EQ(m.poll_key(), "");  // "e" has not gone down yet
+    EXPECT_EQ(m.keyboard.poll_key(), "q");
+    EXPECT_EQ(m.keyboard.poll_key(), "w");
+    EXPECT_EQ(m.keyboard.poll_key(), "");  // "e" has not gone down yet
 }
 
 TEST_F(Pause, ModifierEndsItWithoutTypingAnything) {
     host.key_at(0.25, "");
-    m.pause_seconds(2);
+    m.clock.pause_seconds(2);
     EXPECT_NEAR(host.now(), 0.25, 1e-6);
-    EXPECT_EQ(m.poll_key(), "");
+    EXPECT_EQ(m.keyboard.poll_key(), "");
 }
 
 TEST_F(Pause, KeyAfterTheEndWaitsForTheNextPause) {
     host.key_at(1.5, "d");
-    m.pause_seconds(1);
+    m.clock.pause_seconds(1);
     EXPECT_NEAR(host.now(), 18 / 18.2, 1e-6);
-    EXPECT_EQ(m.poll_key(), "");
-    m.pause_seconds(1);
+    EXPECT_EQ(m.keyboard.poll_key(), "");
+    m.clock.pause_seconds(1);
     EXPECT_NEAR(host.now(), 1.5, 1e-6);
-    EXPECT_EQ(m.poll_key(), "d");
+    EXPECT_EQ(m.keyboard.poll_key(), "d");
 }
 
 // Keys typed during a pause wait in the buffer up to its capacity; the ones beyond it are
@@ -123,7 +123,7 @@ TEST_F(Pause, TypeAheadKeepsTheFirstKeysUpToTheCapacity) {
             h.key_at(0.1 + 0.001 * static_cast<double>(i),
                      std::string(1, static_cast<char>('!' + i % 94)));
         }
-        machine.pause_seconds(1);
+        machine.clock.pause_seconds(1);
         EXPECT_NEAR(h.now(), 0.1, 1e-6) << c.what;  // the first key ended the pause
         h.wait_until(1.0, false);                   // every key has gone down
         const std::size_t kept = std::min(c.typed, capacity);
@@ -131,14 +131,14 @@ TEST_F(Pause, TypeAheadKeepsTheFirstKeysUpToTheCapacity) {
         EXPECT_EQ(machine.keyboard.dropped(), c.typed - kept) << c.what;
         EXPECT_EQ(machine.keyboard.key_downs(), c.typed) << c.what;
         for (std::size_t i = 0; i < kept; ++i) {
-            ASSERT_EQ(machine.poll_key(), std::string(1, static_cast<char>('!' + i % 94)))
+            ASSERT_EQ(machine.keyboard.poll_key(), std::string(1, static_cast<char>('!' + i % 94)))
                 << c.what << ", key " << i;
         }
-        EXPECT_EQ(machine.poll_key(), "") << c.what;
+        EXPECT_EQ(machine.keyboard.poll_key(), "") << c.what;
         // Emptied, the buffer takes keys again.
         h.key_at(1.5, "z");
         h.wait_until(2.0, false);
-        EXPECT_EQ(machine.poll_key(), "z") << c.what;
+        EXPECT_EQ(machine.keyboard.poll_key(), "z") << c.what;
     }
 }
 

@@ -1,5 +1,5 @@
 // Drawing on the screen: lines, boxes, circles, flood fills, pixels, blocks, palette entries and
-// the conversion of the picture to colours.
+// the presented picture in colours.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/picture.h"
+#include "platform/presenter.h"
 #include "services/screen.h"
 
 namespace {
@@ -177,32 +177,24 @@ TEST_F(Canvas, FloodFillOnTheBorderColourOrOffTheScreenChangesNothing) {
     screen.draw_circle(100, 100, 10, 4);
     const auto before = std::vector<std::uint8_t>(screen.pixels().begin(), screen.pixels().end());
     const auto version = screen.version();
-    screen.flood_fill(110, 100, 4);     // on the outline
-    screen.flood_fill(-1, 100, 4);      // off the screen
-    screen.flood_fill(100, 480, 4);     // off the screen
-    screen.flood_fill(120, 100, 7, 0);  // on a border of colour 0
+    screen.flood_fill(110, 100, 4);  // on the outline
+    screen.flood_fill(-1, 100, 4);   // off the screen
+    screen.flood_fill(100, 480, 4);  // off the screen
     EXPECT_EQ(std::vector<std::uint8_t>(screen.pixels().begin(), screen.pixels().end()), before);
     EXPECT_EQ(screen.version(), version);
 }
 
-// A red block inside a red circle is not filled and the fill goes around it.
+// A red block inside a red circle stops the fill only where it stands: the fill goes around
+// it, and pixels of other colours inside are filled over.
 TEST_F(Canvas, BorderPixelsInsideStopTheFillOnlyLocally) {
     screen.draw_circle(300, 300, 30, 4);
-    screen.fill_box(290, 290, 310, 295, 4);
-    screen.flood_fill(300, 320, 2, 4);
-    EXPECT_EQ(screen.pixel(300, 280), 2);  // above the block, reached around it
-    EXPECT_EQ(screen.pixel(300, 292), 4);
-    EXPECT_EQ(screen.pixel(300, 320), 2);
+    screen.fill_box(280, 290, 320, 295, 4);
+    screen.draw_line(290, 310, 310, 310, 2);
+    screen.flood_fill(300, 320, 4);
+    EXPECT_EQ(screen.pixel(300, 280), 4);  // above the block, reached around it
+    EXPECT_EQ(screen.pixel(300, 310), 4);
     EXPECT_EQ(screen.pixel(300, 340), 0);  // outside
-}
-
-// With a border other than the fill colour, pixels already of the fill colour do not stop it.
-TEST_F(Canvas, FloodFillPassesPixelsAlreadyOfTheFillColour) {
-    screen.draw_box(100, 100, 200, 200, 4);
-    screen.draw_line(101, 150, 199, 150, 2);
-    screen.flood_fill(150, 120, 2, 4);
-    EXPECT_EQ(screen.pixel(150, 180), 2);
-    EXPECT_EQ(pixels_of(2), rect(101, 101, 199, 199));
+    EXPECT_TRUE(pixels_of(2).empty());
 }
 
 // Marks the pixels a plain depth-first search reaches from (x, y) without stepping on `border`.
@@ -226,7 +218,7 @@ std::vector<char> reachable(const brax::Screen& screen, int x, int y, int border
     return seen;
 }
 
-// Random mazes of border pixels, with fill colour equal to and different from the border.
+// Random mazes of border pixels with stray pixels of another colour, which the fill covers.
 TEST(FloodFill, MatchesAPixelByPixelSearchOnRandomMazes) {
     std::mt19937 rng(12345);
     for (int round = 0; round < 30; ++round) {
@@ -243,14 +235,13 @@ TEST(FloodFill, MatchesAPixelByPixelSearchOnRandomMazes) {
                     screen.plot(static_cast<float>(x), static_cast<float>(y), 9);
             }
         const int x = xs(rng), y = ys(rng);
-        const int fill = round % 2 ? 4 : 9;
         screen.plot(static_cast<float>(x), static_cast<float>(y), 0);
         const std::vector<char> want = reachable(screen, x, y, 4);
         std::vector<std::uint8_t> before(screen.pixels().begin(), screen.pixels().end());
-        screen.flood_fill(static_cast<float>(x), static_cast<float>(y), fill, 4);
+        screen.flood_fill(static_cast<float>(x), static_cast<float>(y), 4);
         for (int py = 0; py < 200; ++py)
             for (int px = 0; px < 320; ++px) {
-                const int expect = want[py * 320 + px] ? fill : before[py * 320 + px];
+                const int expect = want[py * 320 + px] ? 4 : before[py * 320 + px];
                 ASSERT_EQ(screen.pixel(px, py), expect)
                     << "round " << round << " at " << px << "," << py;
             }
@@ -284,28 +275,22 @@ TEST_F(Canvas, RealCoordinatesRoundHalvesToEven) {
 
 struct PasteCase {
     int mode;
-    brax::Combine rule;
+    int colour;  // of the block's pixels as drawn
     int result;
 };
 
-// Screen pixel 10 (binary 1010) under block pixel 6 (binary 0110).
-TEST(PasteBlock, CombineRules) {
-    const PasteCase cases[] = {
-        {12, brax::Combine::or_, 14},      {12, brax::Combine::and_, 2},
-        {12, brax::Combine::inverted, 9},  {12, brax::Combine::overwrite, 6},
-        {12, brax::Combine::xor_, 12},     {13, brax::Combine::or_, 14},
-        {13, brax::Combine::and_, 2},      {13, brax::Combine::inverted, 249},
-        {13, brax::Combine::overwrite, 6}, {13, brax::Combine::xor_, 12},
-    };
+// Block pixels over screen pixels of colour 10: mode 12 keeps four bits, mode 13 a byte.
+TEST(PasteBlock, OverwriteReplacesTheScreensPixels) {
+    const PasteCase cases[] = {{12, 6, 6}, {13, 6, 6}, {12, 200, 8}, {13, 200, 200}, {13, 0, 0}};
     for (const auto& c : cases) {
         brax::Screen screen;
         screen.set_mode(c.mode);
-        screen.fill_box(0, 0, 1, 0, 6);
+        screen.fill_box(0, 0, 1, 0, c.colour);
         brax::BlockBuffer block;
         screen.capture_block(0, 0, 1, 0, block);
         screen.fill_box(20, 20, 25, 25, 10);
-        screen.paste_block(21, 22, block, c.rule);
-        EXPECT_EQ(screen.pixel(21, 22), c.result) << c.mode << " " << static_cast<int>(c.rule);
+        screen.paste_block(21, 22, block, brax::Combine::overwrite);
+        EXPECT_EQ(screen.pixel(21, 22), c.result) << c.mode << " " << c.colour;
         EXPECT_EQ(screen.pixel(22, 22), c.result);
         EXPECT_EQ(screen.pixel(23, 22), 10);
         EXPECT_EQ(screen.pixel(21, 23), 10);
@@ -333,7 +318,7 @@ TEST_F(Canvas, PasteIsClippedAtTheScreenEdge) {
     screen.capture_block(0, 0, 9, 9, block);
     screen.clear_screen();
     screen.paste_block(635, 475, block, brax::Combine::overwrite);
-    screen.paste_block(-5, -5, block, brax::Combine::xor_);
+    screen.paste_block(-5, -5, block, brax::Combine::overwrite);
     Points want = rect(635, 475, 639, 479);
     for (const auto& p : rect(0, 0, 4, 4)) want.insert(p);
     EXPECT_EQ(pixels_of(7), want);
@@ -367,23 +352,32 @@ TEST(Picture, ArgbRoundsTheLevels) {
     screen.set_mode(13);
     screen.plot(0, 0, 9);
     screen.set_palette_entry(9, 11 + 256 * 32 + 65536 * 62);
-    std::vector<std::uint32_t> out(320 * 200);
-    brax::to_argb(screen, out.data());
-    EXPECT_EQ(out[0], 0xff2d82fbu);  // 45, 130, 251
+    brax::Image image;
+    brax::present_picture(screen, image);
+    EXPECT_EQ(image.pixels.at(0), 0xff2d82fbu);  // 45, 130, 251
 }
 
-// A palette write recolours the pixels already drawn, with nothing redrawn.
-TEST(Picture, ArgbUsesThePaletteOfTheMoment) {
+// The pixels of the presented picture, 640 x 480 of them.
+std::vector<std::uint32_t> presented(const brax::Screen& screen) {
+    brax::Image image;
+    brax::present_picture(screen, image);
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 480);
+    return image.pixels;
+}
+
+// A palette write recolours the pixels already drawn, with nothing redrawn. Mode 13 pixel
+// (3, 2) is shown at columns 6 and 7, rows 5 to 7.
+TEST(Picture, ColoursAreThePaletteOfTheMoment) {
     brax::Screen screen;
     screen.set_mode(13);
     screen.plot(3, 2, 77);
-    std::vector<std::uint32_t> out(320 * 200);
-    brax::to_argb(screen, out.data());
-    EXPECT_EQ(out[0], 0xff000000u);
+    EXPECT_EQ(presented(screen)[5 * 640 + 6], 0xff7ddfffu);  // entry 77 at first: 31, 55, 63
     screen.set_palette_entry(77, 63 + 65536 * 31);
-    brax::to_argb(screen, out.data());
-    EXPECT_EQ(out[2 * 320 + 3], 0xffff007du);
-    EXPECT_EQ(out[2 * 320 + 4], 0xff000000u);
+    const auto shown = presented(screen);
+    EXPECT_EQ(shown[5 * 640 + 6], 0xffff007du);
+    EXPECT_EQ(shown[7 * 640 + 7], 0xffff007du);
+    EXPECT_EQ(shown[5 * 640 + 8], 0xff000000u);
 }
 
 TEST(Picture, ModeTwelveIsShownOneToOne) {
@@ -391,7 +385,7 @@ TEST(Picture, ModeTwelveIsShownOneToOne) {
     screen.set_mode(12);
     screen.plot(639, 479, 14);
     screen.plot(0, 0, 1);
-    const auto shown = brax::monitor_picture(screen);
+    const auto shown = presented(screen);
     ASSERT_EQ(shown.size(), 640u * 480u);
     EXPECT_EQ(shown[479 * 640 + 639], 0xffffff55u);
     EXPECT_EQ(shown[0], 0xff0000aau);
@@ -405,7 +399,7 @@ TEST(Picture, ModeThirteenIsScaledTwiceAcrossAndTwoPointFourDown) {
     screen.set_mode(13);
     screen.plot(1, 1, 15);
     screen.plot(319, 199, 15);
-    const auto shown = brax::monitor_picture(screen);
+    const auto shown = presented(screen);
     Points lit;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)

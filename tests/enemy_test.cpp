@@ -12,7 +12,8 @@ namespace {
 using test::Play;
 
 void run_turn(Play& p) {
-    enemy_turn(p.m, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y, p.s.game_over);
+    enemy_turn(p.m.screen, p.m.clock, p.m.random, p.obs, p.s.enemy_y, p.s.enemy_x, p.s.ball_x,
+               p.s.ball_y, p.s.game_over);
 }
 
 struct LimitCase {

@@ -55,7 +55,7 @@ Trigger written_at(int row, int col) {
 // A player who answers what the screen shows: when a text matching the next reaction's
 // trigger is written, each step of the reaction waits its delay (in the program's own
 // waiting), takes a snapshot of the text grid and presses its keys.
-struct Player : brax::Observer {
+struct Player : brax::Observer, brax::GameEvents {
     struct Step {
         double delay;
         std::vector<std::string> keys;
@@ -71,7 +71,7 @@ struct Player : brax::Observer {
     std::vector<TextNotice> texts;
     std::vector<std::string> keys_read;
     std::vector<Snapshot> snapshots;
-    std::vector<std::array<std::array<float, 2>, 10>> obstacle_sets;
+    std::vector<std::array<brax::Obstacle, 10>> obstacle_sets;
 
     explicit Player(brax::HeadlessHost& h) : host(h) {}
 
@@ -87,9 +87,7 @@ struct Player : brax::Observer {
         script.pop_front();
     }
     void on_key(std::string_view key) override { keys_read.emplace_back(key); }
-    void on_obstacles(const std::array<std::array<float, 2>, 10>& corners) override {
-        obstacle_sets.push_back(corners);
-    }
+    void on_obstacles(const brax::GameState& s) override { obstacle_sets.push_back(s.obstacles); }
 
     Snapshot snapshot() const {
         Snapshot s{host.now(), {}, m->keyboard.size()};
@@ -146,7 +144,7 @@ struct Session {
         react(text_is(kComingSoon), {"z"});
     }
     void run() {
-        brax::main(m);
+        brax::main(m, player);
         EXPECT_TRUE(player.script.empty()) << player.script.size() << " reactions never ran";
     }
 };
@@ -339,9 +337,9 @@ TEST(Greeting, FollowsTheSeedTakenFromTheTimeOfDay) {
         // The same draws on a machine of its own: the seed, the obstacles, the greeting.
         brax::HeadlessHost other_host;
         brax::Machine other(other_host);
-        other.seed_random(brax::seconds_since_midnight(start));
+        other.random.seed_random(brax::seconds_since_midnight(start));
         std::array<brax::Obstacle, 10> obstacles{};
-        brax::place_obstacles(other, obstacles);
+        brax::place_obstacles(other.screen, other.random, obstacles);
         const int expected = brax::random_int(other.random, 4);
         EXPECT_EQ(greeting, kGreetings[static_cast<std::size_t>(expected - 1)])
             << start.hours << ":" << start.minutes << ":" << start.seconds << "."
@@ -361,9 +359,9 @@ TEST(Greeting, FiveShowsNoLineAndKeepsItsPause) {
         brax::HeadlessHost other_host;
         brax::Machine other(other_host);
         other.random.set_state(kLowBits);
-        other.seed_random(brax::seconds_since_midnight(start));
+        other.random.seed_random(brax::seconds_since_midnight(start));
         std::array<brax::Obstacle, 10> obstacles{};
-        brax::place_obstacles(other, obstacles);
+        brax::place_obstacles(other.screen, other.random, obstacles);
         ASSERT_EQ(brax::random_int(other.random, 4), 5);
         ASSERT_EQ(other.random.state(), 0xFFFFFFu);
     }

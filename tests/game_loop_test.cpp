@@ -27,7 +27,7 @@ TEST(GameLoop, CountsDown150To1AndTimesOutInPass150) {
     p.s.ball_y = 240;
     p.m.random.set_state(kHarmlessGame);
     step_left_every_quarter_second(p, 160);
-    game_loop(p.m, p.s);
+    game_loop(p.m, p.obs, p.s);
 
     EXPECT_FALSE(p.obs.weapons.empty());  // the enemy fires, and misses
     for (const auto& [kind, hit] : p.obs.weapons) ASSERT_FALSE(hit) << kind;
@@ -36,8 +36,8 @@ TEST(GameLoop, CountsDown150To1AndTimesOutInPass150) {
     ASSERT_EQ(shown.size(), 150u);
     for (int n = 1; n <= 150; ++n) {
         EXPECT_EQ(p.obs.passes[n - 1].n, n);
-        EXPECT_EQ(p.obs.passes[n - 1].time_left, static_cast<float>(150 - n));
-        EXPECT_EQ(p.obs.passes[n - 1].game_over, n == 150 ? 1.0f : 0.0f);
+        EXPECT_EQ(p.obs.passes[n - 1].s.time_left, static_cast<float>(150 - n));
+        EXPECT_EQ(p.obs.passes[n - 1].s.game_over, n == 150 ? 1.0f : 0.0f);
         EXPECT_EQ(shown[n - 1], format_number(static_cast<float>(151 - n)));
     }
     // The time-out comes after the last count shown, and its message last of all.
@@ -58,7 +58,7 @@ TEST(GameLoop, TimeAndCountAppearOnlyWhenTheFirstPassReachesThem) {
         during_first_pass = test::text_at(p.m, 10, 72, 5) + test::text_at(p.m, 11, 72, 5);
     });
     p.host.key_at(1.0, "q");
-    game_loop(p.m, p.s);
+    game_loop(p.m, p.obs, p.s);
     EXPECT_EQ(during_first_pass, std::string(10, ' '));
     EXPECT_EQ(test::text_at(p.m, 10, 72, 5), "Time:");
     EXPECT_EQ(test::text_at(p.m, 11, 72, 5), " 150 ");
@@ -72,7 +72,7 @@ TEST(GameLoop, FirstPassBlanksTheGreetingAndDrawsTheBall) {
     p.s.ball_x = 100;
     p.s.ball_y = 100;
     p.host.key_at(0, "q");
-    game_loop(p.m, p.s);
+    game_loop(p.m, p.obs, p.s);
     EXPECT_EQ(test::text_at(p.m, 28, 1, 40), std::string(40, ' '));
     EXPECT_EQ(p.m.screen.pixel(110, 100), 1);  // the ball stays drawn after a quit
     EXPECT_EQ(p.m.screen.pixel(103, 98), 15);
@@ -101,7 +101,7 @@ TEST_P(Hits, EachZoneCostsFiveWithItsOwnFlashBeforeTheCountIsShown) {
     for (int k = 0; k < c.blocks; ++k)
         p.s.obstacles[k] = {100.0f + 2.0f * static_cast<float>(k), 95.0f};
     p.host.key_at(0, "q");
-    game_loop(p.m, p.s);
+    game_loop(p.m, p.obs, p.s);
     ASSERT_EQ(p.obs.passes.size(), 1u);
     EXPECT_EQ(p.obs.count_text("WALL!"), c.blocks);
     EXPECT_EQ(p.obs.texts_at(11, 72), (std::vector<std::string>{format_number(c.shown)}));
@@ -126,7 +126,7 @@ TEST(GameLoop, TwoZonesMeanTwoOneSecondPauses) {
     p.s.obstacles[3] = {100, 95};
     p.s.obstacles[7] = {98, 110};
     p.host.key_at(0, "q");
-    game_loop(p.m, p.s);
+    game_loop(p.m, p.obs, p.s);
     EXPECT_EQ(p.s.time_left, 139.0f);
     // One enemy turn of 0.1 s, perhaps a weapon, then the two pauses.
     double pauses = 2 * pause_ticks(1) / kTicksPerSecond;
@@ -152,7 +152,7 @@ TEST_P(Zone, IsOpenOnEverySide) {
     p.s.ball_x = 100.5f + c.dx;
     p.s.ball_y = 100.25f + c.dy;
     p.host.key_at(0, "q");
-    game_loop(p.m, p.s);
+    game_loop(p.m, p.obs, p.s);
     EXPECT_EQ(p.obs.count_text("WALL!"), c.hit ? 1 : 0);
 }
 
@@ -172,7 +172,7 @@ TEST(GameLoop, BallInAZoneCostsAgainOnEveryPass) {
     p.host.key_at(0, "w");
     p.host.key_at(2, "x");
     p.host.key_at(4, "q");
-    game_loop(p.m, p.s);
+    game_loop(p.m, p.obs, p.s);
     EXPECT_EQ(p.obs.count_text("WALL!"), 3);
     EXPECT_EQ(p.s.time_left, 150.0f - 3 * 6);
 }
@@ -193,7 +193,7 @@ TEST(TimeOut, CirclesFadeAndMessageInOrderAndPace) {
         fade_grey = p.m.screen.palette()[11];
     });
     float game_over = 0;
-    time_out(p.m, game_over);
+    time_out(p.m.screen, p.m.clock, game_over);
     EXPECT_EQ(circle_pixel, 4);
     EXPECT_EQ(not_yet, 2);
     EXPECT_EQ(fade_mode, 13);

@@ -175,13 +175,17 @@ void GamePlayer::on_text(int row, int col, int /*colour*/, std::string_view text
     }
 }
 
-void GamePlayer::on_obstacles(const std::array<std::array<float, 2>, 10>& corners) {
+void GamePlayer::on_obstacles(const GameState& s) {
     const Goal goal = games_.size() < goals_.size() ? goals_[games_.size()] : Goal::quit;
+    std::array<std::array<float, 2>, 10> corners{};
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        corners[i] = {s.obstacles[i].x, s.obstacles[i].y};
     games_.push_back({goal, {}, {}, corners});
 }
 
-void GamePlayer::on_pass(const Pass& pass) {
+void GamePlayer::on_pass(int n, const GameState& s) {
     if (games_.empty()) return;
+    const Pass pass{n, s.ball_x, s.ball_y, s.enemy_x, s.enemy_y, s.time_left, s.game_over};
     games_.back().passes.push_back(pass);
     if (pass.game_over == 1.0f) {
         phase_ = Phase::over;
@@ -190,13 +194,13 @@ void GamePlayer::on_pass(const Pass& pass) {
     move(pass.ball_x, pass.ball_y, pass.enemy_x, pass.enemy_y);
 }
 
-void GamePlayer::on_weapon(std::string_view kind, bool hit) {
-    if (!games_.empty()) games_.back().weapons.emplace_back(std::string(kind), hit);
+void GamePlayer::on_weapon(Weapon weapon, bool hit) {
+    if (!games_.empty()) games_.back().weapons.emplace_back(std::string(weapon_name(weapon)), hit);
 }
 
 bool reached(const GamePlayer::Game& game) {
     if (game.passes.empty() || game.passes.back().game_over != 1.0f) return false;
-    const Observer::Pass& last = game.passes.back();
+    const GamePlayer::Pass& last = game.passes.back();
     std::string first_hit;
     for (const auto& [kind, hit] : game.weapons) {
         if (hit && first_hit.empty()) first_hit = kind;

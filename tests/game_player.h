@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/game_events.h"
 #include "platform/headless_host.h"
 #include "services/host.h"
 #include "services/observer.h"
@@ -28,14 +29,20 @@ std::string_view goal_name(Goal goal);
 // The moves are pressed at the end of a pass and wait in the keyboard until the next pass's
 // player turn takes them, so no move depends on how long anything takes: only on where the
 // ball, the enemy and the blocks stand.
-class GamePlayer : public Observer {
+class GamePlayer : public Observer, public GameEvents {
   public:
     GamePlayer(HeadlessHost& host, std::vector<Goal> goals);
 
     void on_text(int row, int col, int colour, std::string_view text) override;
-    void on_obstacles(const std::array<std::array<float, 2>, 10>& corners) override;
-    void on_pass(const Pass& pass) override;
-    void on_weapon(std::string_view kind, bool hit) override;
+    void on_obstacles(const GameState& s) override;
+    void on_pass(int n, const GameState& s) override;
+    void on_weapon(Weapon weapon, bool hit) override;
+
+    // Where a pass left the ball, the enemy and the clock.
+    struct Pass {
+        int n;
+        float ball_x, ball_y, enemy_x, enemy_y, time_left, game_over;
+    };
 
     // What a game did, for the checks of a test.
     struct Game {

@@ -194,7 +194,7 @@ std::string record_session(const SessionPlay& play, const Tamper& tamper,
     GoldenRecorder& rec = recorder ? *recorder : own;
     HeadlessHost host(play.options);
     host.add_script(play.keys);
-    std::unique_ptr<Observer> player = play.player ? play.player(host) : nullptr;
+    std::unique_ptr<GamePlayer> player = play.player ? play.player(host) : nullptr;
     Tee observers{&rec};
     if (player) observers.add(player.get());
     WatchingHost watching(host, rec);
@@ -202,7 +202,7 @@ std::string record_session(const SessionPlay& play, const Tamper& tamper,
     rec.watch(m.screen);
     if (tamper) tamper(m, host);
     try {
-        brax::main(m);
+        brax::main(m, player ? static_cast<GameEvents&>(*player) : no_game_events());
     } catch (const QuitRequested&) {
         return rec.finish("stopped at the time limit");
     }

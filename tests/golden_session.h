@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game_player.h"
 #include "platform/headless_host.h"
 #include "platform/key_script.h"
 #include "services/host.h"
@@ -111,7 +112,7 @@ class WatchingHost : public Host {
 // What a test does to a run before it starts: schedules a change with host.at_time, say.
 using Tamper = std::function<void(Machine&, HeadlessHost&)>;
 // The player of a run, made over its host; it hears every notice after the recorder.
-using PlayerFactory = std::function<std::unique_ptr<Observer>(HeadlessHost&)>;
+using PlayerFactory = std::function<std::unique_ptr<GamePlayer>(HeadlessHost&)>;
 
 // How a session is played: from a time of day, with scripted keys, a player, or both.
 struct SessionPlay {

@@ -12,6 +12,7 @@
 #include "platform/sdl_keys.h"
 #include "play_fixture.h"
 #include "services/keyboard.h"
+#include "services/read_line.h"
 
 namespace brax {
 namespace {
@@ -173,7 +174,7 @@ struct HeldKeyGame {
     void run() {
         p.host.key_at(kQuitAt, "q");
         p.m.random.set_state(0x123456);
-        game_loop(p.m, p.s);
+        game_loop(p.m, p.obs, p.s);
         for (const auto& [kind, hit] : p.obs.weapons) ASSERT_FALSE(hit) << kind;
         ASSERT_GE(p.host.now(), kQuitAt);  // the game ended on the Q
     }
@@ -215,12 +216,12 @@ TEST(HeadlessKeys, APasteLongerThanTheBufferWaitsForRoomAndArrivesWhole) {
     p.host.type_at(0.0, line + "\r");
     // The pasted keys are waiting before the pause begins, so they do not end it, and the
     // ones held back for room do not go down during it.
-    p.m.pause_seconds(1);
+    p.m.clock.pause_seconds(1);
     EXPECT_NEAR(p.host.now(), 18 / 18.2, 1e-3);
     EXPECT_TRUE(p.m.keyboard.full());
     p.host.key_at(p.host.now(), "z");  // typed behind the paste: it waits its turn too
-    EXPECT_EQ(p.m.read_line("Vareza:"), line);
-    EXPECT_EQ(p.m.poll_key(), "z");
+    EXPECT_EQ(brax::read_line(p.m.screen, p.m.keyboard, p.m.clock, p.m.speaker, "Vareza:"), line);
+    EXPECT_EQ(p.m.keyboard.poll_key(), "z");
     EXPECT_EQ(p.m.keyboard.dropped(), 0u);
     EXPECT_EQ(p.host.pending_keys(), 0u);
 }

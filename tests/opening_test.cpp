@@ -130,7 +130,7 @@ struct Opening : ::testing::Test {
     // The picture of mode 13 after the three frame passes have drawn it.
     void frames() {
         m.screen.set_mode(13);
-        for (int pass = 1; pass <= 3; ++pass) brax::frame_pass(m, pass);
+        for (int pass = 1; pass <= 3; ++pass) brax::frame_pass(m.screen, m.clock, pass);
     }
 };
 
@@ -141,7 +141,7 @@ brax::Rgb rgb(int r, int g, int b) {
 
 TEST_F(Opening, ConsoleShowsTheRedBarTheTitleAndTheWholeLog) {
     m.screen.set_mode(12);
-    brax::start_up_console(m);
+    brax::start_up_console(m.screen, m.clock);
     expect_rows(screen(), kConsole);
     EXPECT_EQ(screen().cursor_row(), 22);
     EXPECT_EQ(screen().cursor_col(), 1);
@@ -167,7 +167,7 @@ TEST_F(Opening, ConsoleShowsTheRedBarTheTitleAndTheWholeLog) {
 
 TEST_F(Opening, ConsolePausesThreeTimesForASecondEach) {
     m.screen.set_mode(12);
-    brax::start_up_console(m);
+    brax::start_up_console(m.screen, m.clock);
     const double pause = 18 / 18.2;
     EXPECT_NEAR(seen.time_of("CONTROLSearching for other players."), pause, 1e-6);
     EXPECT_NEAR(seen.time_of("RTS Manager Started"), 2 * pause, 1e-6);
@@ -176,7 +176,7 @@ TEST_F(Opening, ConsolePausesThreeTimesForASecondEach) {
 
 TEST_F(Opening, FramePassOneNestsSixtyThreeFramesAroundABlackCentre) {
     m.screen.set_mode(13);
-    brax::frame_pass(m, 1);
+    brax::frame_pass(m.screen, m.clock, 1);
     struct Pixel {
         int x, y, colour;
     };
@@ -203,12 +203,12 @@ TEST_F(Opening, FramePassOneNestsSixtyThreeFramesAroundABlackCentre) {
 
 TEST_F(Opening, FramePassesTwoAndThreeOnlyRecolour) {
     m.screen.set_mode(13);
-    brax::frame_pass(m, 1);
+    brax::frame_pass(m.screen, m.clock, 1);
     const std::vector<std::uint8_t> picture(screen().pixels().begin(), screen().pixels().end());
-    brax::frame_pass(m, 2);
+    brax::frame_pass(m.screen, m.clock, 2);
     EXPECT_TRUE(std::equal(picture.begin(), picture.end(), screen().pixels().begin()));
     for (int n = 1; n <= 63; ++n) EXPECT_EQ(entry(n), rgb(n, n, 0)) << n;
-    brax::frame_pass(m, 3);
+    brax::frame_pass(m.screen, m.clock, 3);
     EXPECT_TRUE(std::equal(picture.begin(), picture.end(), screen().pixels().begin()));
     for (int n = 1; n <= 63; ++n) EXPECT_EQ(entry(n), rgb(64 - n, 64 - n, 0)) << n;
 }
@@ -225,7 +225,7 @@ TEST_F(Opening, LogoPassesWriteTheLogoInTheLastStepsColourAndRampThePalette) {
         {6, [](int n) { return rgb(0, 0, 63 - n); }},
     };
     for (const Pass& p : passes) {
-        brax::logo_pass(m, p.pass);
+        brax::logo_pass(m.screen, m.clock, p.pass);
         for (int n = 1; n <= 63; ++n) EXPECT_EQ(entry(n), p.levels(n)) << p.pass << ": " << n;
         EXPECT_EQ(screen().text_row(13), full_row(15, "Gravmill", 40));
         int ink = 0;
@@ -243,7 +243,7 @@ TEST_F(Opening, LogoPassesWriteTheLogoInTheLastStepsColourAndRampThePalette) {
 
 TEST_F(Opening, FadeCoversTheScreenInColourSixtyThreeNowBlack) {
     frames();
-    brax::fade(m);
+    brax::fade(m.screen, m.clock);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) ASSERT_EQ(screen().pixel(x, y), 63) << x << "," << y;
     for (int n = 1; n <= 63; ++n) EXPECT_EQ(entry(n), rgb(63 - n, 63 - n, 63 - n)) << n;
@@ -252,10 +252,10 @@ TEST_F(Opening, FadeCoversTheScreenInColourSixtyThreeNowBlack) {
 TEST_F(Opening, EveryAnimationStepTakesTheSameShortTime) {
     m.screen.set_mode(13);
     const double start = host.now();
-    for (int pass = 1; pass <= 3; ++pass) brax::frame_pass(m, pass);
+    for (int pass = 1; pass <= 3; ++pass) brax::frame_pass(m.screen, m.clock, pass);
     const double frames_done = host.now();
-    for (int pass = 4; pass <= 6; ++pass) brax::logo_pass(m, pass);
-    brax::fade(m);
+    for (int pass = 4; pass <= 6; ++pass) brax::logo_pass(m.screen, m.clock, pass);
+    brax::fade(m.screen, m.clock);
     const double step = (host.now() - start) / 441;
     EXPECT_GT(step, 0.004);
     EXPECT_LT(step, 0.02);
@@ -267,12 +267,12 @@ TEST_F(Opening, EveryAnimationStepTakesTheSameShortTime) {
 TEST_F(Opening, RecolouringSweepIsVisibleMidPass) {
     std::vector<brax::Rgb> seen_palette;
     m.screen.set_mode(13);
-    brax::frame_pass(m, 1);
+    brax::frame_pass(m.screen, m.clock, 1);
     const double pass_length = host.now();
     host.at_time(pass_length * 1.5, [&] {
         seen_palette.assign(screen().palette().begin(), screen().palette().begin() + 64);
     });
-    brax::frame_pass(m, 2);
+    brax::frame_pass(m.screen, m.clock, 2);
     ASSERT_EQ(seen_palette.size(), 64u);
     int k = 0;
     while (k < 63 && seen_palette[static_cast<std::size_t>(k + 1)] == rgb(k + 1, k + 1, 0)) ++k;
@@ -286,7 +286,7 @@ TEST_F(Opening, RecolouringSweepIsVisibleMidPass) {
 TEST_F(Opening, SecondTuneWaitsForRoomInTheQueue) {
     m.screen.set_mode(13);
     const double start = host.now();
-    brax::start_tunes(m);
+    brax::start_tunes(m.screen, m.speaker);
     EXPECT_EQ(seen.tones_at_mode.back(), 20u);  // the first tune, then the switch to mode 12
     ASSERT_EQ(seen.tone_times.size(), 56u);     // and the second tune's 36
     // The first tune's 20 entries and 18 of the second fill the 38 places at once; the
@@ -302,7 +302,7 @@ TEST_F(Opening, SecondTuneWaitsForRoomInTheQueue) {
 TEST_F(Opening, StoryScreenShowsTheStoryAndTheBallBesideVarezasName) {
     m.screen.set_mode(12);
     m.screen.set_text_color(7);
-    brax::draw_story(m);
+    brax::draw_story(m.screen);
     expect_rows(screen(), kStory);
     EXPECT_EQ(screen().cursor_row(), 29);
     EXPECT_EQ(screen().cursor_col(), 1);
@@ -332,7 +332,7 @@ TEST_F(Opening, StoryScreenShowsTheStoryAndTheBallBesideVarezasName) {
 TEST_F(Opening, ReturnsInModeTwelveOnABlankScreenWithTheStartingPositions) {
     host.key_at(20, brax::keys::function_key(1));  // a key without a character will do
     float ball_x = 99, ball_y = -4, enemy_y = 7, enemy_x = 123;
-    brax::run_opening(m, ball_x, ball_y, enemy_y, enemy_x);
+    brax::run_opening(m.screen, m.clock, m.speaker, ball_x, ball_y, enemy_y, enemy_x);
     EXPECT_EQ(ball_x, 15);
     EXPECT_EQ(ball_y, 15);
     EXPECT_EQ(enemy_y, 300);
@@ -353,7 +353,7 @@ TEST_F(Opening, ReturnsInModeTwelveOnABlankScreenWithTheStartingPositions) {
 TEST_F(Opening, KeyDuringTheConsoleCutsThePauseAndEndsTheStoryScreenAtOnce) {
     host.key_at(0.5, "k");
     float ball_x = 0, ball_y = 0, enemy_y = 0, enemy_x = 0;
-    brax::run_opening(m, ball_x, ball_y, enemy_y, enemy_x);
+    brax::run_opening(m.screen, m.clock, m.speaker, ball_x, ball_y, enemy_y, enemy_x);
     const double pause = 18 / 18.2;
     EXPECT_NEAR(seen.time_of("CONTROLSearching for other players."), 0.5, 1e-6);
     EXPECT_NEAR(seen.time_of("RTS Manager Started"), 0.5 + pause, 1e-6);
@@ -375,7 +375,7 @@ TEST_F(Opening, ReplayInModeTwelveStartsOnAClearedScreen) {
     });
     host.key_at(30, " ");
     float ball_x = 0, ball_y = 0, enemy_y = 0, enemy_x = 0;
-    brax::run_opening(m, ball_x, ball_y, enemy_y, enemy_x);
+    brax::run_opening(m.screen, m.clock, m.speaker, ball_x, ball_y, enemy_y, enemy_x);
     EXPECT_EQ(screen().mode(), 12);
 }
 

@@ -420,11 +420,16 @@ TEST(Trace, WritesOneObjectALineWithTheTimeStamp) {
     trace.on_key("\0H"s);
     trace.on_scroll();
     trace.on_tone(349, 140);
-    std::array<std::array<float, 2>, 10> corners{};
-    corners[0] = {12.5f, 300.0f};
-    trace.on_obstacles(corners);
-    trace.on_pass({3, 15.0f, 25.5f, 300.0f, 290.0f, 147.0f, 0.0f});
-    trace.on_weapon("bomb", true);
+    brax::GameState s;
+    s.obstacles[0] = {12.5f, 300.0f};
+    trace.on_obstacles(s);
+    s.ball_x = 15.0f;
+    s.ball_y = 25.5f;
+    s.enemy_x = 300.0f;
+    s.enemy_y = 290.0f;
+    s.time_left = 147.0f;
+    trace.on_pass(3, s);
+    trace.on_weapon(brax::Weapon::bomb, true);
     trace.on_end();
     std::rewind(out);
     std::string text;
@@ -544,7 +549,7 @@ TEST_F(HeadlessOutputs, ScreenshotsShowThePictureAtTheirTime) {
     }
     m.screen.set_mode(13);
     m.screen.fill_box(0, 0, 319, 199, 4);
-    m.pause_seconds(2);                       // the screenshot at 1 s sees red
+    m.clock.pause_seconds(2);                 // the screenshot at 1 s sees red
     m.screen.set_palette_entry(4, 63 * 256);  // red becomes green without a redraw
     testing::internal::CaptureStderr();
     outputs.commit(m.screen, host.now());
@@ -570,8 +575,8 @@ TEST(HeadlessSound, SinkGetsEverySampleTheQueuePlayed) {
     };
     brax::HeadlessHost host(options);
     brax::Machine m(host);
-    m.play_tune("MBT120O2CDE");
-    m.pause_seconds(3);
+    m.speaker.play_tune("MBT120O2CDE");
+    m.clock.pause_seconds(3);
     EXPECT_EQ(sunk, host.audio());
     // 3 s of pause at 18.2 ticks a second, rendered at 44100 samples a second.
     EXPECT_EQ(sunk.size(), static_cast<std::size_t>(host.now() * 44100));
@@ -584,10 +589,10 @@ TEST(HeadlessQuit, ASignalEndsTheNextWait) {
     options.quit = &quit;
     brax::HeadlessHost host(options);
     brax::Machine m(host);
-    m.pause_seconds(1);
+    m.clock.pause_seconds(1);
     quit = true;
-    EXPECT_THROW(m.pause_seconds(1), brax::QuitRequested);
-    EXPECT_THROW(m.poll_key(), brax::QuitRequested);
+    EXPECT_THROW(m.clock.pause_seconds(1), brax::QuitRequested);
+    EXPECT_THROW(m.keyboard.poll_key(), brax::QuitRequested);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/game_events.h"
 #include "game/game_state.h"
 #include "platform/headless_host.h"
 #include "services/keyboard.h"
@@ -21,7 +22,13 @@ struct Shown {
     std::string text;
 };
 
-class PlayObserver : public Observer {
+// One pass as the game loop told it.
+struct PassSeen {
+    int n;
+    GameState s;
+};
+
+class PlayObserver : public Observer, public GameEvents {
   public:
     void on_text(int row, int col, int colour, std::string_view text) override {
         texts.push_back({row, col, colour, std::string(text)});
@@ -30,13 +37,9 @@ class PlayObserver : public Observer {
     void on_scroll() override { ++scrolls; }
     void on_mode(int mode) override { modes.push_back(mode); }
     void on_tone(int freq, int units) override { tones.emplace_back(freq, units); }
-    void on_obstacles(const std::array<std::array<float, 2>, 10>& c) override {
-        corners = c;
-        ++obstacle_calls;
-    }
-    void on_pass(const Pass& pass) override { passes.push_back(pass); }
-    void on_weapon(std::string_view kind, bool hit) override {
-        weapons.emplace_back(std::string(kind), hit);
+    void on_pass(int n, const GameState& s) override { passes.push_back({n, s}); }
+    void on_weapon(Weapon weapon, bool hit) override {
+        weapons.emplace_back(std::string(weapon_name(weapon)), hit);
     }
 
     // The texts written at (row, col), in order.
@@ -58,9 +61,7 @@ class PlayObserver : public Observer {
     int scrolls = 0;
     std::vector<int> modes;
     std::vector<std::pair<int, int>> tones;
-    std::array<std::array<float, 2>, 10> corners{};
-    int obstacle_calls = 0;
-    std::vector<Pass> passes;
+    std::vector<PassSeen> passes;
     std::vector<std::pair<std::string, bool>> weapons;
 };
 

@@ -21,7 +21,7 @@ int enemy_turns(std::uint32_t before, const Machine& m) {
 }
 
 void run_turn(Play& p) {
-    player_turn(p.m, p.s.ball_x, p.s.ball_y, p.s.enemy_y, p.s.enemy_x, p.s.game_over);
+    player_turn(p.m, p.obs, p.s.ball_x, p.s.ball_y, p.s.enemy_y, p.s.enemy_x, p.s.game_over);
 }
 
 struct StepCase {
@@ -198,7 +198,8 @@ TEST_P(Catch, BallWithinTwentyOfTheEnemysCornerWins) {
     Play p;
     p.s.ball_x = p.s.enemy_x + c.dx;
     p.s.ball_y = p.s.enemy_y + c.dy;
-    check_catch(p.m, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y, p.s.game_over);
+    check_catch(p.m.screen, p.m.clock, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y,
+                p.s.game_over);
     EXPECT_EQ(p.s.game_over, c.caught ? 1.0f : 0.0f);
     if (!c.caught) {
         EXPECT_TRUE(p.obs.texts.empty());
@@ -229,12 +230,13 @@ TEST(CheckCatch, KeyCutsAPauseShortAndStaysPending) {
     p.s.ball_x = 305;
     p.s.ball_y = 300;
     p.host.key_at(0.5, "a");
-    check_catch(p.m, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y, p.s.game_over);
+    check_catch(p.m.screen, p.m.clock, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y,
+                p.s.game_over);
     EXPECT_EQ(p.s.game_over, 1.0f);
     // The first pause ends at 0.5 s; the three after it run in full.
     EXPECT_NEAR(p.host.now(), 0.5 + 3 * pause_ticks(1) / kTicksPerSecond, 1e-6);
     EXPECT_EQ(p.obs.texts_at(28, 40).back(), "Vareza: Yeah!!! Vareza Rulez.");
-    EXPECT_EQ(p.m.poll_key(), "a");
+    EXPECT_EQ(p.m.keyboard.poll_key(), "a");
 }
 
 }  // namespace

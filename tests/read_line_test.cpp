@@ -48,6 +48,11 @@ TEST(ParseInputLine, Results) {
         EXPECT_EQ(parse_input_line(c.line), c.result) << "[" << c.line << "]";
 }
 
+// The talk exchange's prompt, on the machine's own devices.
+std::string read_vareza(brax::Machine& m) {
+    return brax::read_line(m.screen, m.keyboard, m.clock, m.speaker, "Vareza:");
+}
+
 struct Log : brax::Observer {
     std::vector<std::string> keys;
     std::vector<std::pair<int, int>> tones;
@@ -87,7 +92,7 @@ class ReadLine : public ::testing::Test {
 
 TEST_F(ReadLine, WordWithSpacesAround) {
     type("  ciutmi  \r");
-    EXPECT_EQ(m.read_line("Vareza:"), "ciutmi");
+    EXPECT_EQ(read_vareza(m), "ciutmi");
     EXPECT_EQ(row_text(28, 40), "Vareza:?   ciutmi");
     EXPECT_EQ(m.screen.cursor_row(), 29);
     EXPECT_EQ(m.screen.cursor_col(), 1);
@@ -97,7 +102,7 @@ TEST_F(ReadLine, WordWithSpacesAround) {
 
 TEST_F(ReadLine, EmptyLine) {
     type("\r");
-    EXPECT_EQ(m.read_line("Vareza:"), "");
+    EXPECT_EQ(read_vareza(m), "");
     EXPECT_EQ(row_text(28, 40), "Vareza:?");
     EXPECT_EQ(m.screen.cursor_row(), 29);
 }
@@ -105,14 +110,14 @@ TEST_F(ReadLine, EmptyLine) {
 TEST_F(ReadLine, WaitsForKeysWithoutSpinning) {
     host.key_at(30.0, "a");
     host.key_at(30.0, keys::enter);
-    EXPECT_EQ(m.read_line("Vareza:"), "a");
+    EXPECT_EQ(read_vareza(m), "a");
     EXPECT_NEAR(host.now(), 30.0, 0.01);
 }
 
 TEST_F(ReadLine, CommaAsksAgain) {
     type("a,b\r");
     type("ok\r");
-    EXPECT_EQ(m.read_line("Vareza:"), "ok");
+    EXPECT_EQ(read_vareza(m), "ok");
     // Each line end on row 29 moved the text area up: the refused line now stands on row 25.
     EXPECT_EQ(row_text(25, 40), "Vareza:? a,b");
     EXPECT_EQ(row_text(26), "");
@@ -125,14 +130,14 @@ TEST_F(ReadLine, CommaAsksAgain) {
 
 TEST_F(ReadLine, QuotedTextKeepsItsCommas) {
     type(" \"Eat, RPG!\" \r");
-    EXPECT_EQ(m.read_line("Vareza:"), "Eat, RPG!");
+    EXPECT_EQ(read_vareza(m), "Eat, RPG!");
     EXPECT_EQ(row_text(27), "");
 }
 
 TEST_F(ReadLine, TextAfterTheClosingQuoteAsksAgain) {
     type("\"a\" b\r");
     type("\"a\"\r");
-    EXPECT_EQ(m.read_line("Vareza:"), "a");
+    EXPECT_EQ(read_vareza(m), "a");
     EXPECT_EQ(row_text(27), "Redo from start");
     EXPECT_EQ(row_text(28), "Vareza:? \"a\"");
 }
@@ -166,7 +171,7 @@ TEST_F(ReadLine, EditingKeys) {
         mm.screen.set_cursor(28, 40);
         double t = 0.0;
         for (const std::string& k : c.keys) h.key_at(t += 0.1, k);
-        EXPECT_EQ(mm.read_line("Vareza:"), c.result);
+        EXPECT_EQ(read_vareza(mm), c.result);
         std::string row(mm.screen.text_row(28).substr(48));
         row.erase(row.find_last_not_of(' ') + 1);
         EXPECT_EQ(row, c.echo) << c.result;
@@ -188,7 +193,7 @@ TEST_F(ReadLine, EchoFollowsTheEditPosition) {
         EXPECT_EQ(m.screen.cursor_col(), 50);
     });
     press({keys::enter});
-    EXPECT_EQ(m.read_line("Vareza:"), "ac");
+    EXPECT_EQ(read_vareza(m), "ac");
 }
 
 TEST_F(ReadLine, TheCharacterAfterTheLimitBeeps) {
@@ -200,7 +205,7 @@ TEST_F(ReadLine, TheCharacterAfterTheLimitBeeps) {
     press({keys::enter});
     std::string expected = full;
     expected.back() = 'w';
-    EXPECT_EQ(m.read_line("Vareza:"), expected);
+    EXPECT_EQ(read_vareza(m), expected);
     ASSERT_EQ(log.tones.size(), 2u);
     EXPECT_EQ(log.tones[0].first, 800);
     EXPECT_NEAR(log.tones[0].second / 388.4, 0.25, 0.01);
@@ -211,7 +216,7 @@ TEST_F(ReadLine, UnprintableCharactersBeep) {
     ASSERT_FALSE(brax::font::printable[0x7F]);
     ASSERT_TRUE(brax::font::printable[static_cast<unsigned char>('a')]);
     press({"a", "\x01", "\x7f", "b", keys::enter});
-    EXPECT_EQ(m.read_line("Vareza:"), "ab");
+    EXPECT_EQ(read_vareza(m), "ab");
     EXPECT_EQ(log.tones.size(), 2u);
     EXPECT_EQ(row_text(28, 40), "Vareza:? ab");
 }
@@ -250,7 +255,7 @@ TEST_F(ReadLine, EchoWrapsAndScrolls) {
     });
     press({keys::enter});
     std::string expected = "#" + line.substr(1) + more.substr(0, 79);
-    EXPECT_EQ(m.read_line("Vareza:"), expected);
+    EXPECT_EQ(read_vareza(m), expected);
     // The line end after Enter from past the end of row 28 goes to row 29 without a scroll.
     EXPECT_EQ(m.screen.cursor_row(), 29);
     EXPECT_EQ(row_text(27, 40), "Vareza:? " + expected.substr(0, 32));
@@ -262,7 +267,7 @@ TEST_F(ReadLine, InsertPushesTextOntoTheNextRow) {
     for (int i = 0; i < 5; ++i) press({keys::left});
     press({keys::insert, "B", "C"});
     press({keys::enter});
-    EXPECT_EQ(m.read_line("Vareza:"), std::string(27, 'a') + "BC" + std::string(5, 'a'));
+    EXPECT_EQ(read_vareza(m), std::string(27, 'a') + "BC" + std::string(5, 'a'));
     // The two pushed-on characters ran onto row 29, whose line end then scrolled.
     EXPECT_EQ(row_text(27, 49), std::string(27, 'a') + "BC" + "aaa");
     EXPECT_EQ(row_text(28), "aa");
@@ -273,7 +278,7 @@ TEST_F(ReadLine, PromptThatFillsItsRow) {
     // "Vareza:? " from column 72 ends exactly at column 80: typing starts on the next row.
     m.screen.set_cursor(28, 72);
     press({"a", "b", keys::left, keys::left, "X", keys::enter});
-    EXPECT_EQ(m.read_line("Vareza:"), "Xb");
+    EXPECT_EQ(read_vareza(m), "Xb");
     EXPECT_EQ(row_text(27, 72), "Vareza:?");
     EXPECT_EQ(row_text(28), "Xb");
     EXPECT_EQ(m.screen.cursor_row(), 29);
@@ -281,7 +286,7 @@ TEST_F(ReadLine, PromptThatFillsItsRow) {
     // Typed and rubbed out again: Enter goes on from past the prompt, without a scroll.
     m.screen.set_cursor(20, 72);
     press({"a", keys::backspace, keys::enter});
-    EXPECT_EQ(m.read_line("Vareza:"), "");
+    EXPECT_EQ(read_vareza(m), "");
     EXPECT_EQ(row_text(20, 72), "Vareza:?");
     EXPECT_EQ(row_text(21), "");
     EXPECT_EQ(m.screen.cursor_row(), 21);
@@ -343,7 +348,7 @@ TEST(ReadLineModel, RandomEditingMatchesTheModel) {
         host.key_at(t += 0.01, keys::enter);
         // A refused line is asked for again; the second answer is a plain word.
         host.type_at(t += 0.01, "ok\r");
-        ASSERT_EQ(m.read_line("Vareza:"), parse_input_line(model).value_or("ok")) << round;
+        ASSERT_EQ(read_vareza(m), parse_input_line(model).value_or("ok")) << round;
         if (!parse_input_line(model)) ++refused;
     }
     EXPECT_GT(refused, 10);  // both paths were taken
@@ -356,7 +361,7 @@ TEST_F(ReadLine, RefusedKeysNeverStallTheEditor) {
     double t = 0.0;
     for (int i = 0; i < 100; ++i) host.key_at(t += 0.001, "\x01");
     host.type_at(t += 0.001, "yes\r");
-    EXPECT_EQ(m.read_line("Vareza:"), "yes");
+    EXPECT_EQ(read_vareza(m), "yes");
     EXPECT_EQ(m.keyboard.dropped(), 0u);
     EXPECT_EQ(log.tones.size(), brax::NoteQueue::kCapacity);
     EXPECT_LT(host.now(), 0.2);

@@ -1,4 +1,4 @@
-// The room's blocks: where a seed puts them, what is drawn, what the observer hears.
+// The room's blocks: where a seed puts them and what is drawn.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,9 +13,10 @@ using test::Play;
 
 TEST(PlaceObstacles, NoonSeedGivesTheCornersOfTheGenerator) {
     Play p;
-    p.m.seed_random(p.m.seconds_since_midnight());  // the virtual clock starts at 12:00:00.00
+    p.m.random.seed_random(
+        p.m.clock.seconds_since_midnight());  // the virtual clock starts at 12:00:00.00
     ASSERT_EQ(p.m.random.state(), 0x58E500u);
-    place_obstacles(p.m, p.s.obstacles);
+    place_obstacles(p.m.screen, p.m.random, p.s.obstacles);
 
     Random r;
     r.set_state(0x58E500);
@@ -24,20 +25,17 @@ TEST(PlaceObstacles, NoonSeedGivesTheCornersOfTheGenerator) {
         float y = r.random_unit() * 415.0f + 5.0f;
         EXPECT_EQ(p.s.obstacles[k].x, x) << "block " << k + 1;
         EXPECT_EQ(p.s.obstacles[k].y, y) << "block " << k + 1;
-        EXPECT_EQ(p.obs.corners[k][0], x);
-        EXPECT_EQ(p.obs.corners[k][1], y);
     }
     // The first draw after this seed is 0.5505335: block 1 starts near x = 316.05.
     EXPECT_NEAR(p.s.obstacles[0].x, 316.05f, 0.01f);
     // Exactly twenty draws, x before y.
     EXPECT_EQ(p.m.random.state(), r.state());
-    EXPECT_EQ(p.obs.obstacle_calls, 1);
 }
 
 TEST(PlaceObstacles, EachBlockIsRedFromItsRoundedCornerToSixByThirteen) {
     Play p;
     p.m.random.set_state(0x123456);
-    place_obstacles(p.m, p.s.obstacles);
+    place_obstacles(p.m.screen, p.m.random, p.s.obstacles);
     for (const Obstacle& o : p.s.obstacles) {
         int x = static_cast<int>(std::nearbyint(o.x));
         int y = static_cast<int>(std::nearbyint(o.y));

@@ -1,6 +1,6 @@
 // The SDL host on SDL's dummy drivers: key and text events become poll strings once each,
-// window keys stay away from the game, quit requests end waits, and sound drains the queue
-// in real time with or without a device.
+// window keys stay away from the game, quit requests end waits, the window shows the
+// presented picture, and sound drains the queue in real time with or without a device.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/presenter.h"
 #include "platform/sdl_host.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
@@ -92,11 +93,11 @@ TEST_F(SdlHostTest, KeysAndTextBecomePollStringsOnce) {
         if (c.text) push_text(c.text);
         host.pump();
         std::vector<std::string> got;
-        for (std::string k = m.poll_key(); !k.empty(); k = m.poll_key()) got.push_back(k);
+        for (std::string k = m.keyboard.poll_key(); !k.empty(); k = m.keyboard.poll_key())
+            got.push_back(k);
         EXPECT_EQ(got, c.keys);
         EXPECT_EQ(m.keyboard.key_downs() - before, static_cast<std::uint64_t>(c.downs));
     }
-    host.stop_audio();
 }
 
 // A held key as SDL reports it: a key-down marked as a repeat, and for a character key the
@@ -145,12 +146,12 @@ TEST_F(SdlHostTest, HeldKeysRepeatOnlyIntoAnEmptyBuffer) {
         }
         host.pump();
         std::vector<std::string> got;
-        for (std::string k = m.poll_key(); !k.empty(); k = m.poll_key()) got.push_back(k);
+        for (std::string k = m.keyboard.poll_key(); !k.empty(); k = m.keyboard.poll_key())
+            got.push_back(k);
         EXPECT_EQ(got, c.keys);
         EXPECT_EQ(m.keyboard.key_downs() - before, static_cast<std::uint64_t>(c.downs));
         EXPECT_EQ(m.keyboard.dropped() - dropped, c.dropped);
     }
-    host.stop_audio();
 }
 
 TEST_F(SdlHostTest, AKeyEndsAWaitAndQuitEndsAny) {
@@ -164,25 +165,58 @@ TEST_F(SdlHostTest, AKeyEndsAWaitAndQuitEndsAny) {
     double start = host.now();
     host.wait_until(start + 30.0, true);
     EXPECT_LT(host.now() - start, 15.0);  // the key, not the deadline, ended it
-    EXPECT_EQ(m.poll_key(), "x");
+    EXPECT_EQ(m.keyboard.poll_key(), "x");
 
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
     EXPECT_THROW(host.wait_until(host.now() + 30.0, false), brax::QuitRequested);
     quit = true;
-    EXPECT_THROW(m.pause_seconds(5), brax::QuitRequested);
-    host.stop_audio();
+    EXPECT_THROW(m.clock.pause_seconds(5), brax::QuitRequested);
+}
+
+// The one window there is (its id is not known to the test).
+SDL_Window* the_window() {
+    for (Uint32 id = 1; id < 1000; ++id) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+    }
+    return nullptr;
+}
+
+// What a screenshot holds is what the player sees: the window, at scale 1, shows the
+// presented picture pixel for pixel, mode 13 stretched to 4:3 included.
+TEST_F(SdlHostTest, TheWindowShowsThePresentedPicture) {
+    brax::SdlHost::Settings settings;
+    settings.scale = 1;
+    settings.mute = true;
+    brax::SdlHost host(settings);
+    brax::Machine m(host);
+    m.screen.set_mode(13);
+    m.screen.fill_box(10, 10, 100, 60, 4);
+    m.screen.draw_circle(200, 100, 40, 77);
+    m.screen.set_palette_entry(77, 63 + 256 * 20 + 65536 * 5);
+    m.clock.pace(0.1);  // a frame goes out meanwhile
+    SDL_Window* window = the_window();
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    ASSERT_NE(renderer, nullptr);
+    std::vector<std::uint32_t> shown(640 * 480);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 640 * 4), 0)
+        << SDL_GetError();
+    brax::Image want;
+    brax::present_picture(m.screen, want);
+    EXPECT_TRUE(shown == want.pixels);
+    EXPECT_EQ(shown[30 * 640 + 40], 0xffaa0000u);  // the red box, 2 across and 2.4 down
 }
 
 void queue_drains_in_real_time() {
     brax::SdlHost host({});
     brax::Machine m(host);
-    m.play_tune("MBT240O2CDEF");  // about half a second of notes
-    EXPECT_FALSE(m.queue.idle());
-    m.pace(1.5);
-    EXPECT_TRUE(m.queue.idle());
-    host.stop_audio();
+    m.speaker.play_tune("MBT240O2CDEF");  // about half a second of notes
+    EXPECT_FALSE(m.speaker.queue().idle());
+    m.clock.pace(1.5);
+    EXPECT_TRUE(m.speaker.queue().idle());
 }
 
 TEST_F(SdlHostTest, TheDeviceDrainsTheQueue) {

@@ -61,9 +61,9 @@ TEST(SinglePrecision, NoonBlocksAreTheModelsBitForBit) {
         {0x1.7ecf0cp+8f, 0x1.649bc4p+8f},
     }};
     Play p;  // the virtual clock starts at 12:00:00.00
-    p.m.seed_random(p.m.seconds_since_midnight());
+    p.m.random.seed_random(p.m.clock.seconds_since_midnight());
     ASSERT_EQ(p.m.random.state(), 0x58E500u);
-    place_obstacles(p.m, p.s.obstacles);
+    place_obstacles(p.m.screen, p.m.random, p.s.obstacles);
     for (std::size_t k = 0; k < kNoon.size(); ++k) {
         EXPECT_EQ(p.s.obstacles[k].x, kNoon[k][0]) << "block " << k + 1;
         EXPECT_EQ(p.s.obstacles[k].y, kNoon[k][1]) << "block " << k + 1;
@@ -84,7 +84,7 @@ TEST(SinglePrecision, BlocksAFusedMultiplyAddWouldMove) {
                    Case{0x3E8B57, 0x1.2749b4p+4f, 0x1.4e292p+4f}}) {
         Play p;
         p.m.random.set_state(c.state);
-        place_obstacles(p.m, p.s.obstacles);
+        place_obstacles(p.m.screen, p.m.random, p.s.obstacles);
         EXPECT_EQ(p.s.obstacles[0].x, c.x) << std::hex << c.state;
         EXPECT_EQ(p.s.obstacles[0].y, c.y) << std::hex << c.state;
     }

@@ -7,6 +7,6 @@
 TEST(Smoke, PauseAdvancesVirtualTime) {
     brax::HeadlessHost host;
     brax::Machine m(host);
-    m.pause_seconds(1);
+    m.clock.pause_seconds(1);
     EXPECT_NEAR(host.now(), 18 / 18.2, 1e-6);
 }

@@ -179,7 +179,7 @@ class KeyStream {
 
 // Watches one run: checks the invariants after every pass, counts what happened, and keeps
 // the key script fed, answering the replay prompt and the closing notice itself.
-class SoakRun : public brax::Observer {
+class SoakRun : public brax::Observer, public brax::GameEvents {
   public:
     SoakRun(std::uint32_t seed, int games, Totals& totals)
         : stream_(seed), games_wanted_(games), totals_(totals) {}
@@ -198,7 +198,7 @@ class SoakRun : public brax::Observer {
         m_ = &m;
         feed(0.0);
         try {
-            brax::main(m);
+            brax::main(m, *this);
         } catch (const brax::QuitRequested&) {
             ADD_FAILURE() << "the run did not end by virtual second " << host.now() << ", game "
                           << games_ + 1 << ", pass " << last_pass_;
@@ -230,14 +230,14 @@ class SoakRun : public brax::Observer {
         }
     }
 
-    void on_weapon(std::string_view, bool hit) override { totals_.hits += hit ? 1 : 0; }
+    void on_weapon(brax::Weapon, bool hit) override { totals_.hits += hit ? 1 : 0; }
 
-    void on_pass(const Pass& p) override {
-        SCOPED_TRACE(::testing::Message() << "game " << games_ + 1 << " pass " << p.n);
-        if (p.n == 1) expected_time_ = 150;
-        EXPECT_EQ(p.n, last_pass_ + 1);
-        last_pass_ = p.n;
-        EXPECT_LE(p.n, 150);
+    void on_pass(int n, const brax::GameState& p) override {
+        SCOPED_TRACE(::testing::Message() << "game " << games_ + 1 << " pass " << n);
+        if (n == 1) expected_time_ = 150;
+        EXPECT_EQ(n, last_pass_ + 1);
+        last_pass_ = n;
+        EXPECT_LE(n, 150);
         EXPECT_TRUE(p.ball_x >= 15 && p.ball_x <= 548) << p.ball_x;
         EXPECT_TRUE(p.ball_y >= 15 && p.ball_y <= 435) << p.ball_y;
         EXPECT_TRUE(p.enemy_x >= 15 && p.enemy_x <= 535) << p.enemy_x;

@@ -194,7 +194,8 @@ class Sound : public ::testing::Test {
 
     double seconds_of(const std::vector<ToneEntry>& entries, std::size_t count) const {
         std::int64_t samples = 0;
-        for (std::size_t i = 0; i < count; ++i) samples += m.queue.samples_for(entries[i].units);
+        for (std::size_t i = 0; i < count; ++i)
+            samples += m.speaker.queue().samples_for(entries[i].units);
         return static_cast<double>(samples) / host.sample_rate();
     }
 };
@@ -206,10 +207,10 @@ TEST_F(Sound, PlayToneRoundsTicksToUnits) {
     };
     const Case cases[] = {{0.5f, 11},   {1.0f, 22},   {0.1f, 2},  {0.02f, 0},
                           {0.0227f, 0}, {0.0228f, 1}, {2.25f, 50}};
-    m.play_tune("MB");
+    m.speaker.play_tune("MB");
     for (const Case& c : cases) {
         log.tones.clear();
-        m.play_tone(70, c.ticks);
+        m.speaker.play_tone(70, c.ticks);
         if (c.units == 0) {
             EXPECT_TRUE(log.tones.empty()) << c.ticks;
         } else {
@@ -222,77 +223,77 @@ TEST_F(Sound, PlayToneRoundsTicksToUnits) {
 }
 
 TEST_F(Sound, DurationZeroStopsEverything) {
-    m.play_tune(kFirstTune);
-    ASSERT_EQ(m.queue.size(), 20u);
-    m.play_tone(70, 0.0f);
-    EXPECT_TRUE(m.queue.idle());
-    EXPECT_EQ(m.queue.size(), 0u);
+    m.speaker.play_tune(kFirstTune);
+    ASSERT_EQ(m.speaker.queue().size(), 20u);
+    m.speaker.play_tone(70, 0.0f);
+    EXPECT_TRUE(m.speaker.queue().idle());
+    EXPECT_EQ(m.speaker.queue().size(), 0u);
 }
 
 TEST_F(Sound, TinyDurationQueuesNothing) {
-    m.play_tune("MB");
-    m.play_tone(70, 0.01f);
-    EXPECT_TRUE(m.queue.idle());
+    m.speaker.play_tune("MB");
+    m.speaker.play_tone(70, 0.01f);
+    EXPECT_TRUE(m.speaker.queue().idle());
     EXPECT_TRUE(log.tones.empty());
 }
 
 TEST_F(Sound, ForegroundToneWaitsForEarlierSoundOnly) {
-    ASSERT_EQ(m.melody.mode, brax::SoundMode::foreground);
-    m.queue.push({440, 100});
-    m.play_tone(70, 0.5f);
-    double earlier = static_cast<double>(m.queue.samples_for(100)) / host.sample_rate();
+    ASSERT_EQ(m.speaker.melody().mode, brax::SoundMode::foreground);
+    m.speaker.queue().push({440, 100});
+    m.speaker.play_tone(70, 0.5f);
+    double earlier = static_cast<double>(m.speaker.queue().samples_for(100)) / host.sample_rate();
     EXPECT_NEAR(host.now(), earlier, 5e-5);
-    EXPECT_EQ(m.queue.size(), 1u);  // its own tone is left playing
+    EXPECT_EQ(m.speaker.queue().size(), 1u);  // its own tone is left playing
     // Nothing queued: a foreground tone returns at once.
-    m.play_tone(70, 0.0f);
+    m.speaker.play_tone(70, 0.0f);
     double before = host.now();
-    m.play_tone(70, 0.5f);
+    m.speaker.play_tone(70, 0.5f);
     EXPECT_EQ(host.now(), before);
 }
 
 TEST_F(Sound, ForegroundTuneWaitsUntilPlayedOut) {
     std::vector<ToneEntry> entries = parse("T150CDE");
-    m.play_tune("T150CDE");
+    m.speaker.play_tune("T150CDE");
     EXPECT_NEAR(host.now(), seconds_of(entries, entries.size()), 5e-5);
-    EXPECT_TRUE(m.queue.idle());
+    EXPECT_TRUE(m.speaker.queue().idle());
 }
 
 TEST_F(Sound, FirstOpeningTuneReturnsAtOnce) {
-    m.play_tune(kFirstTune);
+    m.speaker.play_tune(kFirstTune);
     EXPECT_EQ(host.now(), 0.0);
-    EXPECT_EQ(m.queue.size(), 20u);
+    EXPECT_EQ(m.speaker.queue().size(), 20u);
     EXPECT_EQ(log.tones.size(), 20u);
 }
 
 TEST_F(Sound, SecondOpeningTuneWaitsForRoom) {
     brax::MelodyState copy;
     std::vector<ToneEntry> first = brax::parse_melody(kFirstTune, copy);
-    m.play_tune(kFirstTune);
-    m.play_tune(kSecondTune);
+    m.speaker.play_tune(kFirstTune);
+    m.speaker.play_tune(kSecondTune);
     // 18 of the second tune's entries fit at once; each of the other 18 waits until the
     // sounding entry of the first tune ends, so the call returns as the 18th one ends.
     double expected = seconds_of(first, 18);
     EXPECT_NEAR(host.now(), expected, 5e-5);
     EXPECT_GT(host.now(), 3.5);
     EXPECT_LT(host.now(), 3.6);
-    EXPECT_EQ(m.queue.size(), 38u);
+    EXPECT_EQ(m.speaker.queue().size(), 38u);
     EXPECT_EQ(log.tones.size(), 56u);
 }
 
 TEST_F(Sound, ToneAfterAMelodySoundsAfterIt) {
-    m.play_tune(kFirstTune);
-    m.play_tone(70, 0.5f);
+    m.speaker.play_tune(kFirstTune);
+    m.speaker.play_tone(70, 0.5f);
     EXPECT_EQ(host.now(), 0.0);
-    ASSERT_EQ(m.queue.size(), 21u);
+    ASSERT_EQ(m.speaker.queue().size(), 21u);
     // The tone starts only when the melody has played out, and the queue empties after it.
     brax::MelodyState copy;
     double melody = seconds_of(brax::parse_melody(kFirstTune, copy), 20);
-    double tone = static_cast<double>(m.queue.samples_for(11)) / host.sample_rate();
-    EXPECT_NEAR(m.queue.seconds_until_idle(), melody + tone, 1e-4);
+    double tone = static_cast<double>(m.speaker.queue().samples_for(11)) / host.sample_rate();
+    EXPECT_NEAR(m.speaker.queue().seconds_until_idle(), melody + tone, 1e-4);
     host.wait_until(melody + 1e-4, false);
-    EXPECT_EQ(m.queue.size(), 1u);
+    EXPECT_EQ(m.speaker.queue().size(), 1u);
     host.wait_until(melody + tone + 1e-4, false);
-    EXPECT_TRUE(m.queue.idle());
+    EXPECT_TRUE(m.speaker.queue().idle());
 }
 
 // ---- The queue and the wave ----
@@ -437,11 +438,11 @@ TEST(NoteQueue, HeadlessHostRecordsTheWave) {
     options.record_audio = true;
     brax::HeadlessHost host(options);
     brax::Machine m(host);
-    m.play_tune("MBT150O2A");
-    m.pace(1.0);
+    m.speaker.play_tune("MBT150O2A");
+    m.clock.pace(1.0);
     const std::vector<std::int16_t>& audio = host.audio();
     ASSERT_EQ(audio.size(), 44100u);
-    std::int64_t end = m.queue.samples_for(140);
+    std::int64_t end = m.speaker.queue().samples_for(140);
     // 440 Hz sounds until the tone ends: about 100.2 samples a period.
     int rises = 0;
     for (std::int64_t i = 1; i < end; ++i) {

@@ -109,7 +109,7 @@ TEST(Talk, TwoExchangesInOneTurnLeaveTheLongestReplysEndAtColumn33) {
     p.m.random.set_state(test::state_where(
         [](Random& r) { return random_int(r, 5) == 3 && random_int(r, 5) == 1; }));
     p.host.type_at(0, "t\rt\rd");
-    player_turn(p.m, p.s.ball_x, p.s.ball_y, p.s.enemy_y, p.s.enemy_x, p.s.game_over);
+    player_turn(p.m, p.obs, p.s.ball_x, p.s.ball_y, p.s.enemy_y, p.s.enemy_x, p.s.game_over);
     EXPECT_EQ(p.obs.count_text("Vareza:? "), 2);
     std::string want(34, ' ');  // columns 1 to 34
     want.replace(1, 22, "Are you talking to me?");

@@ -1,9 +1,10 @@
-// An observer that passes every notice on to several others, in the order they were given.
+// Listeners that pass every notice on to several others, in the order they were given.
 #pragma once
 
 #include <initializer_list>
 #include <vector>
 
+#include "game/game_events.h"
 #include "services/observer.h"
 
 namespace brax::test {
@@ -28,18 +29,28 @@ class Tee : public Observer {
     void on_tone(int freq, int units) override {
         for (Observer* o : observers_) o->on_tone(freq, units);
     }
-    void on_obstacles(const std::array<std::array<float, 2>, 10>& corners) override {
-        for (Observer* o : observers_) o->on_obstacles(corners);
-    }
-    void on_pass(const Pass& pass) override {
-        for (Observer* o : observers_) o->on_pass(pass);
-    }
-    void on_weapon(std::string_view kind, bool hit) override {
-        for (Observer* o : observers_) o->on_weapon(kind, hit);
-    }
 
   private:
     std::vector<Observer*> observers_;
+};
+
+class TeeEvents : public GameEvents {
+  public:
+    TeeEvents(std::initializer_list<GameEvents*> listeners) : listeners_(listeners) {}
+    void add(GameEvents* listener) { listeners_.push_back(listener); }
+
+    void on_obstacles(const GameState& s) override {
+        for (GameEvents* l : listeners_) l->on_obstacles(s);
+    }
+    void on_pass(int n, const GameState& s) override {
+        for (GameEvents* l : listeners_) l->on_pass(n, s);
+    }
+    void on_weapon(Weapon weapon, bool hit) override {
+        for (GameEvents* l : listeners_) l->on_weapon(weapon, hit);
+    }
+
+  private:
+    std::vector<GameEvents*> listeners_;
 };
 
 }  // namespace brax::test

@@ -10,6 +10,7 @@
 #include "services/font.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
+#include "services/read_line.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(TextInput, ReadLineRefusesWhatTheFontCannotShow) {
         for (std::string& key : brax::keys_of_text(text)) host.key_at(t += 0.1, std::move(key));
     }
     host.key_at(t + 0.1, brax::keys::enter);
-    EXPECT_EQ(m.read_line("Vareza:"), "h\xe9!");
+    EXPECT_EQ(brax::read_line(m.screen, m.keyboard, m.clock, m.speaker, "Vareza:"), "h\xe9!");
     EXPECT_EQ(tones.beeps, 3);
     std::string row(m.screen.text_row(28).substr(39, 12));
     EXPECT_EQ(row, "Vareza:? h\xe9!");

@@ -54,7 +54,8 @@ TEST_P(Rocket, HitsInsideItsOpenWindowAndErasesOnePixelWider) {
         seen = rocket_row(p.m.screen);
         seen_at = p.host.now();
     };
-    fire_rocket(p.m, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y, p.s.game_over);
+    fire_rocket(p.m.screen, p.m.clock, p.obs, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y,
+                p.s.game_over);
     using Used = std::vector<std::pair<std::string, bool>>;
     EXPECT_EQ(p.obs.weapons, (Used{{"rocket", c.hit}}));
     EXPECT_EQ(p.s.game_over, c.hit ? 1.0f : 0.0f);
@@ -98,7 +99,8 @@ TEST(Rocket, RunsOffTheRightEdgeOfTheScreen) {
     p.s.enemy_y = 300;
     p.s.ball_x = 15;
     p.s.ball_y = 15;
-    fire_rocket(p.m, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y, p.s.game_over);
+    fire_rocket(p.m.screen, p.m.clock, p.obs, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y,
+                p.s.game_over);
     EXPECT_EQ(p.m.screen.pixel(639, 307), 0);
     EXPECT_EQ(p.s.game_over, 0.0f);
 }
@@ -121,7 +123,8 @@ TEST_P(Bomb, KillsWithinSixtyOfThePointAboveTheEnemy) {
     p.s.enemy_y = kEy;
     p.s.ball_x = kEx + c.dx;
     p.s.ball_y = kEy + c.dy;
-    throw_pipe_bomb(p.m, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y, p.s.game_over);
+    throw_pipe_bomb(p.m.screen, p.m.clock, p.obs, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y,
+                    p.s.game_over);
     using Used = std::vector<std::pair<std::string, bool>>;
     EXPECT_EQ(p.obs.weapons, (Used{{"bomb", c.hit}}));
     EXPECT_EQ(p.s.game_over, c.hit ? 1.0f : 0.0f);
@@ -147,7 +150,8 @@ TEST(Bomb, EachGreyBoxStaysAFrameThenTheBlastStays) {
         high.push_back(p.m.screen.pixel(kEx + 2, kEy - 34));
     };
     for (double t : {0.9 * frame, 1.1 * frame, 1.9 * frame}) p.host.at_time(t, look);
-    throw_pipe_bomb(p.m, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y, p.s.game_over);
+    throw_pipe_bomb(p.m.screen, p.m.clock, p.obs, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y,
+                    p.s.game_over);
     look();
     EXPECT_EQ(low, (std::vector<int>{7, 0, 0, 0}));
     EXPECT_EQ(high[0], 0);
@@ -171,7 +175,8 @@ TEST(Bomb, KillWaitsASecondBeforeTheBurst) {
         if (burst_at < 0) burst_at = p.host.now();
         (void)t;
     };
-    throw_pipe_bomb(p.m, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y, p.s.game_over);
+    throw_pipe_bomb(p.m.screen, p.m.clock, p.obs, p.s.enemy_y, p.s.enemy_x, p.s.ball_x, p.s.ball_y,
+                    p.s.game_over);
     EXPECT_NEAR(burst_at, 2.0 / 60.0 + pause_ticks(1) / kTicksPerSecond, 1e-6);
 }
 
@@ -180,7 +185,7 @@ TEST(KillBall, RedBurstOverTheBallTwoLinesAndGameOver) {
     p.s.ball_x = 100;
     p.s.ball_y = 100;
     p.m.screen.draw_circle(100, 100, 10, 1);
-    kill_ball(p.m, p.s.ball_x, p.s.ball_y, p.s.game_over);
+    kill_ball(p.m.screen, p.m.clock, p.s.ball_x, p.s.ball_y, p.s.game_over);
     EXPECT_EQ(p.s.game_over, 1.0f);
     for (int dx : {-19, -10, 0, 10, 19}) EXPECT_EQ(p.m.screen.pixel(100 + dx, 100), 4) << dx;
     EXPECT_EQ(p.m.screen.pixel(121, 100), 0);

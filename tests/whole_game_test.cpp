@@ -58,11 +58,12 @@ Played play(const WholeGame& game) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
     brax::TraceWriter trace(file.get(), [&host] { return host.now(); });
     brax::test::Tee observers{&trace, &player};
+    brax::test::TeeEvents events{&trace, &player};
     Played out;
     {
         brax::Machine m(host, &observers);
         try {
-            brax::main(m);
+            brax::main(m, events);
             out.ended = true;
         } catch (const brax::QuitRequested&) {
         }

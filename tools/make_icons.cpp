@@ -19,6 +19,7 @@
 #include "game/enemy.h"
 #include "platform/headless_host.h"
 #include "platform/png_io.h"
+#include "services/machine.h"
 #include "services/picture.h"
 
 namespace {
@@ -26,9 +27,9 @@ namespace {
 constexpr int kPictureWidth = 17, kPictureHeight = 22;
 
 // Sees whether the turn used a weapon: a rocket or a bomb would draw over the picture.
-struct WeaponWatch : brax::Observer {
+struct WeaponWatch : brax::GameEvents {
     bool used = false;
-    void on_weapon(std::string_view, bool) override { used = true; }
+    void on_weapon(brax::Weapon, bool) override { used = true; }
 };
 
 // One turn of the enemy from the middle of an empty room, with the ball far away, for each
@@ -37,12 +38,13 @@ struct WeaponWatch : brax::Observer {
 brax::Image enemy_picture() {
     for (std::uint32_t state = brax::Random::kStartSeed;; ++state) {
         brax::HeadlessHost host;
+        brax::Machine m(host);
         WeaponWatch watch;
-        brax::Machine m(host, &watch);
         m.screen.set_mode(12);
         m.random.set_state(state);
         float enemy_y = 300, enemy_x = 300, ball_x = 100, ball_y = 100, game_over = 0;
-        brax::enemy_turn(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
+        brax::enemy_turn(m.screen, m.clock, m.random, watch, enemy_y, enemy_x, ball_x, ball_y,
+                         game_over);
         if (watch.used) continue;
         std::vector<std::uint32_t> screen(static_cast<std::size_t>(m.screen.width()) *
                                           m.screen.height());

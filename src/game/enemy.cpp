@@ -2,8 +2,6 @@
 // weapons.
 #include "game/enemy.h"
 
-#include "services/random.h"
-
 namespace brax {
 namespace {
 
@@ -29,19 +27,19 @@ constexpr SpriteBox kSpriteBoxes[] = {
 };
 
 // Black circles where a bomb of the last turn drew its blast; drawn on every turn.
-void erase_blast(Machine& m, float enemy_y, float enemy_x) {
+void erase_blast(Screen& screen, float enemy_y, float enemy_x) {
     for (float r = 0; r <= 19.0f; r += 1.0f) {
-        m.screen.draw_circle(enemy_x - 3.0f, enemy_y - 40.0f, r, 0);
+        screen.draw_circle(enemy_x - 3.0f, enemy_y - 40.0f, r, 0);
     }
 }
 
 // The picture is drawn in the screen's top-left corner and copied from there, which blanks
 // whatever stood in that corner.
-void build_picture(Machine& m, BlockBuffer& sprite_buffer) {
-    m.screen.fill_box(1, 1, 17, 22, 0);
-    for (const SpriteBox& b : kSpriteBoxes) m.screen.fill_box(b.x1, b.y1, b.x2, b.y2, b.colour);
-    m.screen.capture_block(1, 1, 17, 22, sprite_buffer);
-    m.screen.fill_box(1, 1, 17, 22, 0);
+void build_picture(Screen& screen, BlockBuffer& sprite_buffer) {
+    screen.fill_box(1, 1, 17, 22, 0);
+    for (const SpriteBox& b : kSpriteBoxes) screen.fill_box(b.x1, b.y1, b.x2, b.y2, b.colour);
+    screen.capture_block(1, 1, 17, 22, sprite_buffer);
+    screen.fill_box(1, 1, 17, 22, 0);
 }
 
 // A d of 5, which the draw gives for one state in 2^24, matches no direction: the enemy
@@ -63,28 +61,30 @@ void keep_in_room(float& enemy_y, float& enemy_x) {
 }
 
 // The rocket draw comes first, and the bomb draw follows whatever the rocket did.
-void use_weapons(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                 float& game_over) {
-    if (random_int(m.random, 9) == 1) fire_rocket(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
-    if (random_int(m.random, 9) == 5) {
-        throw_pipe_bomb(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
+void use_weapons(Screen& screen, Clock& clock, Random& random, GameEvents& events, float& enemy_y,
+                 float& enemy_x, float& ball_x, float& ball_y, float& game_over) {
+    if (random_int(random, 9) == 1) {
+        fire_rocket(screen, clock, events, enemy_y, enemy_x, ball_x, ball_y, game_over);
+    }
+    if (random_int(random, 9) == 5) {
+        throw_pipe_bomb(screen, clock, events, enemy_y, enemy_x, ball_x, ball_y, game_over);
     }
 }
 
 }  // namespace
 
-void enemy_turn(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                float& game_over) {
-    erase_blast(m, enemy_y, enemy_x);
+void enemy_turn(Screen& screen, Clock& clock, Random& random, GameEvents& events, float& enemy_y,
+                float& enemy_x, float& ball_x, float& ball_y, float& game_over) {
+    erase_blast(screen, enemy_y, enemy_x);
     BlockBuffer sprite_buffer;
-    build_picture(m, sprite_buffer);
-    m.screen.draw_box(1, 1, 560, 456, 4);
-    auto d = static_cast<float>(random_int(m.random, 4));
+    build_picture(screen, sprite_buffer);
+    screen.draw_box(1, 1, 560, 456, 4);
+    auto d = static_cast<float>(random_int(random, 4));
     step_enemy(enemy_y, enemy_x, d);
     keep_in_room(enemy_y, enemy_x);
-    m.screen.paste_block(enemy_x, enemy_y, sprite_buffer, Combine::overwrite);
-    use_weapons(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
-    m.pace(20000 * kCountSeconds);
+    screen.paste_block(enemy_x, enemy_y, sprite_buffer, Combine::overwrite);
+    use_weapons(screen, clock, random, events, enemy_y, enemy_x, ball_x, ball_y, game_over);
+    clock.pace(20000 * kCountSeconds);
     sprite_buffer = {};  // released at the end of every turn; no picture outlives it
 }
 

@@ -1,7 +1,10 @@
 // The enemy's turn: its picture, its random walk and its weapons.
 #pragma once
 
-#include "services/machine.h"
+#include "game/game_events.h"
+#include "services/clock.h"
+#include "services/random.h"
+#include "services/screen.h"
 
 namespace brax {
 
@@ -10,12 +13,12 @@ namespace brax {
 // real time, so a turn takes about 0.1 s and a rocket step 4 ms.
 inline constexpr double kCountSeconds = 0.000005;
 
-void enemy_turn(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                float& game_over);
-void fire_rocket(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                 float& game_over);
-void throw_pipe_bomb(Machine& m, float& enemy_y, float& enemy_x, float& ball_x, float& ball_y,
-                     float& game_over);
-void kill_ball(Machine& m, float& ball_x, float& ball_y, float& game_over);
+void enemy_turn(Screen& screen, Clock& clock, Random& random, GameEvents& events, float& enemy_y,
+                float& enemy_x, float& ball_x, float& ball_y, float& game_over);
+void fire_rocket(Screen& screen, Clock& clock, GameEvents& events, float& enemy_y, float& enemy_x,
+                 float& ball_x, float& ball_y, float& game_over);
+void throw_pipe_bomb(Screen& screen, Clock& clock, GameEvents& events, float& enemy_y,
+                     float& enemy_x, float& ball_x, float& ball_y, float& game_over);
+void kill_ball(Screen& screen, Clock& clock, float& ball_x, float& ball_y, float& game_over);
 
 }  // namespace brax

@@ -2,9 +2,9 @@
 #include "game/game_loop.h"
 
 #include <cstdint>
-#include <string>
 
 #include "game/enemy.h"
+#include "game/layout.h"
 #include "game/player.h"
 
 namespace brax {
@@ -17,20 +17,10 @@ constexpr double kCircleCountSeconds = 0.0001;
 // The fade had no pause at all; each of its 63 steps is held for about one display frame.
 constexpr double kFadeStepSeconds = 0.016;
 
-void blank_message_areas(Machine& m) {
-    m.screen.set_cursor(28, 2);
-    m.screen.print_line(std::string(33, ' '));
-    m.screen.set_cursor(27, 1);
-    m.screen.print_line(std::string(12, ' '));
-    m.screen.set_cursor(28, 40);
-    m.screen.print_line(std::string(34, ' '));
-}
-
-void draw_ball(Machine& m, float ball_x, float ball_y) {
-    m.screen.draw_circle(ball_x, ball_y, 10.0f, 1);
-    // The eyes in the drawing colour, which is white throughout play.
-    m.screen.plot(ball_x + 3.0f, ball_y - 2.0f);
-    m.screen.plot(ball_x + 5.0f, ball_y - 2.0f);
+void blank_message_areas(Screen& screen) {
+    write_blank(screen, kBraxLineBlank);
+    write_blank(screen, kBraxNameBlank);
+    write_blank(screen, kVarezaLineBlank);
 }
 
 // The zone is open on every side: a ball centre on its edge does not touch the block.
@@ -39,75 +29,70 @@ bool in_zone(const Obstacle& o, float ball_x, float ball_y) {
            ball_y > o.y - 20.0f;
 }
 
-void show_time(Machine& m, float time_left) {
-    m.screen.set_cursor(10, 72);
-    m.screen.print_line("Time:");
-    m.screen.set_cursor(11, 72);
-    m.screen.print_number(time_left);
+void show_time(Screen& screen, float time_left) {
+    write_at(screen, kTimeLabel, "Time:");
+    move_to(screen, kTimeCount);
+    screen.print_number(time_left);
 }
 
-void expanding_circles(Machine& m) {
+void expanding_circles(Screen& screen, Clock& clock) {
     for (float radius = 0; radius <= 299.0f; radius += 1.0f) {
-        m.screen.draw_circle(240.0f, 200.0f, radius, 4);
-        m.pace(kCircleCount * kCircleCountSeconds);
+        screen.draw_circle(240.0f, 200.0f, radius, 4);
+        clock.pace(kCircleCount * kCircleCountSeconds);
     }
 }
 
-void fade_to_black(Machine& m) {
+void fade_to_black(Screen& screen, Clock& clock) {
     for (float i = 1; i <= 63.0f; i += 1.0f) {
         float grey = 63.0f - i;
         auto level = static_cast<std::int32_t>(grey);
-        m.screen.set_palette_entry(static_cast<int>(i), level | (level << 8) | (level << 16));
-        m.screen.fill_box(0.0f, 0.0f, 320.0f, 200.0f, static_cast<int>(i));
-        m.pace(kFadeStepSeconds);
+        screen.set_palette_entry(static_cast<int>(i), level | (level << 8) | (level << 16));
+        screen.fill_box(0.0f, 0.0f, 320.0f, 200.0f, static_cast<int>(i));
+        clock.pace(kFadeStepSeconds);
     }
 }
 
 }  // namespace
 
-void wall_hit(Machine& m, float& time_left) {
-    m.screen.set_cursor(8, 72);
-    m.screen.set_text_color(14);
-    m.screen.print_line("WALL!");
-    m.screen.set_text_color(15);
-    m.pause_seconds(1);
-    m.screen.set_cursor(8, 72);
-    m.screen.print_line("     ");
+void wall_hit(Screen& screen, Clock& clock, float& time_left) {
+    screen.set_text_color(14);
+    write_at(screen, kWallNotice, "WALL!");
+    screen.set_text_color(15);
+    clock.pause_seconds(1);
+    write_blank(screen, kWallNoticeBlank);
     time_left -= 5.0f;
 }
 
-void time_out(Machine& m, float& game_over) {
-    expanding_circles(m);
-    m.screen.set_mode(13);
-    fade_to_black(m);
-    m.screen.set_mode(12);
-    m.screen.set_cursor(12, 15);
-    m.screen.set_text_color(14);
-    m.screen.print_line("You ran out of time and the space station blew up...");
-    m.pause_seconds(2);
+void time_out(Screen& screen, Clock& clock, float& game_over) {
+    expanding_circles(screen, clock);
+    screen.set_mode(13);
+    fade_to_black(screen, clock);
+    screen.set_mode(12);
+    screen.set_text_color(14);
+    write_at(screen, kTimeOutNotice, "You ran out of time and the space station blew up...");
+    clock.pause_seconds(2);
     game_over = 1.0f;
-    m.screen.set_text_color(15);
+    screen.set_text_color(15);
 }
 
-void game_loop(Machine& m, GameState& s) {
+void game_loop(Machine& m, GameEvents& events, GameState& s) {
     int pass = 0;
     do {
         ++pass;
-        blank_message_areas(m);
-        draw_ball(m, s.ball_x, s.ball_y);
-        m.screen.fill_box(s.enemy_x - 3.0f, s.enemy_y - 5.0f, s.enemy_x + 20.0f, s.enemy_y + 23.0f,
-                          0);
-        enemy_turn(m, s.enemy_y, s.enemy_x, s.ball_x, s.ball_y, s.game_over);
-        player_turn(m, s.ball_x, s.ball_y, s.enemy_y, s.enemy_x, s.game_over);
-        check_catch(m, s.enemy_y, s.enemy_x, s.ball_x, s.ball_y, s.game_over);
+        blank_message_areas(m.screen);
+        draw_ball(m.screen, s.ball_x, s.ball_y, kBallColour);
+        clear_enemy(m.screen, s.enemy_y, s.enemy_x);
+        enemy_turn(m.screen, m.clock, m.random, events, s.enemy_y, s.enemy_x, s.ball_x, s.ball_y,
+                   s.game_over);
+        player_turn(m, events, s.ball_x, s.ball_y, s.enemy_y, s.enemy_x, s.game_over);
+        check_catch(m.screen, m.clock, s.enemy_y, s.enemy_x, s.ball_x, s.ball_y, s.game_over);
         for (const Obstacle& o : s.obstacles) {
-            if (in_zone(o, s.ball_x, s.ball_y)) wall_hit(m, s.time_left);
+            if (in_zone(o, s.ball_x, s.ball_y)) wall_hit(m.screen, m.clock, s.time_left);
         }
-        show_time(m, s.time_left);
+        show_time(m.screen, s.time_left);
         s.time_left -= 1.0f;
-        if (s.time_left < 1.0f) time_out(m, s.game_over);
-        m.observer.on_pass(
-            {pass, s.ball_x, s.ball_y, s.enemy_x, s.enemy_y, s.time_left, s.game_over});
+        if (s.time_left < 1.0f) time_out(m.screen, m.clock, s.game_over);
+        events.on_pass(pass, s);
     } while (s.game_over != 1.0f);
 }
 

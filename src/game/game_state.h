@@ -9,6 +9,7 @@ namespace brax {
 struct Obstacle {
     float x = 0;
     float y = 0;
+    friend bool operator==(const Obstacle&, const Obstacle&) = default;
 };
 
 // Every number of the game is a single-precision float, flags and counters included.

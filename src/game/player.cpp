@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/enemy.h"
+#include "game/layout.h"
 #include "game/talk.h"
 
 namespace brax {
@@ -15,13 +16,6 @@ constexpr double kPollSeconds = 0.005;
 // The enemy takes an extra turn on the 101st poll of an idle count.
 constexpr float kPollsPerExtraTurn = 100.0f;
 
-// Undoes the game loop's drawing of the ball: its outline and its two eyes.
-void erase_ball(Machine& m, float ball_x, float ball_y) {
-    m.screen.draw_circle(ball_x, ball_y, 10.0f, 0);
-    m.screen.plot(ball_x + 3.0f, ball_y - 2.0f, 0);
-    m.screen.plot(ball_x + 5.0f, ball_y - 2.0f, 0);
-}
-
 // The limits are not symmetric: the right and bottom tests set 548 and 435, one below the
 // value they test for, so a ball on the 545 column steps right to 548.
 void keep_in_room(float& ball_x, float& ball_y) {
@@ -32,7 +26,7 @@ void keep_in_room(float& ball_x, float& ball_y) {
 }
 
 // A movement key: returns true when `key` was one of "a", "d", "w", "x" and the ball stepped.
-bool step_ball(Machine& m, const std::string& key, float& ball_x, float& ball_y) {
+bool step_ball(Screen& screen, const std::string& key, float& ball_x, float& ball_y) {
     float dx = 0.0f, dy = 0.0f;
     if (key == "a") {
         dx = -10.0f;
@@ -45,7 +39,7 @@ bool step_ball(Machine& m, const std::string& key, float& ball_x, float& ball_y)
     } else {
         return false;
     }
-    erase_ball(m, ball_x, ball_y);
+    draw_ball(screen, ball_x, ball_y, 0);
     ball_x += dx;
     ball_y += dy;
     return true;
@@ -53,13 +47,13 @@ bool step_ball(Machine& m, const std::string& key, float& ball_x, float& ball_y)
 
 }  // namespace
 
-void player_turn(Machine& m, float& ball_x, float& ball_y, float& enemy_y, float& enemy_x,
-                 float& game_over) {
+void player_turn(Machine& m, GameEvents& events, float& ball_x, float& ball_y, float& enemy_y,
+                 float& enemy_x, float& game_over) {
     float idle_polls = 0.0f;
     float moved = 0.0f;
     for (;;) {
-        std::string key = m.poll_key();
-        if (step_ball(m, key, ball_x, ball_y)) {
+        std::string key = m.keyboard.poll_key();
+        if (step_ball(m.screen, key, ball_x, ball_y)) {
             moved = 1.0f;
         } else if (key == "t") {
             talk_exchange(m);
@@ -72,14 +66,15 @@ void player_turn(Machine& m, float& ball_x, float& ball_y, float& enemy_y, float
         keep_in_room(ball_x, ball_y);
         idle_polls += 1.0f;
         if (idle_polls > kPollsPerExtraTurn) {
-            m.screen.fill_box(enemy_x - 3.0f, enemy_y - 5.0f, enemy_x + 20.0f, enemy_y + 23.0f, 0);
-            enemy_turn(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
+            clear_enemy(m.screen, enemy_y, enemy_x);
+            enemy_turn(m.screen, m.clock, m.random, events, enemy_y, enemy_x, ball_x, ball_y,
+                       game_over);
             idle_polls = 0.0f;
         }
         if (moved == 1.0f) break;
-        m.pace(kPollSeconds);
+        m.clock.pace(kPollSeconds);
     }
-    m.play_tone(70, 0.5f);
+    m.speaker.play_tone(70, 0.5f);
 }
 
 }  // namespace brax

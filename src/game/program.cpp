@@ -7,6 +7,7 @@
 
 #include "game/game_loop.h"
 #include "game/game_state.h"
+#include "game/layout.h"
 #include "game/room.h"
 #include "presentation/opening.h"
 
@@ -54,70 +55,67 @@ constexpr std::array<NoticeRow, 22> kClosingNotice{{
     {kSameColour, "         Coming soon:  Vorn Alpha v0.1"},
 }};
 
-void write_at(Machine& m, int row, int col, std::string_view text) {
-    m.screen.set_cursor(row, col);
-    m.screen.print_line(text);
-}
+// The replay prompt, on a screen of its own.
+constexpr Place kReplyPrompt{14, 20};
 
 // time_left is set between the panel's lines, as the game did.
-void side_panel(Machine& m, float& time_left) {
-    write_at(m, 17, 73, "Press");
-    write_at(m, 18, 72, "T to talk");
-    write_at(m, 19, 73, "to Brax!");
+void side_panel(Screen& screen, float& time_left) {
+    write_at(screen, kPressHint, "Press");
+    write_at(screen, kTalkHint, "T to talk");
+    write_at(screen, kBraxHint, "to Brax!");
     time_left = 150;
-    write_at(m, 13, 72, "Q - Quit");
+    write_at(screen, kQuitHint, "Q - Quit");
 }
 
 // The one draw in 2^24 that gives 5 has no line: the greeting row stays empty for the pause.
-void greet(Machine& m, float& greeting) {
-    greeting = static_cast<float>(random_int(m.random, 4));
-    if (const std::string_view* line = drawn_entry(kGreetings, greeting)) write_at(m, 28, 2, *line);
-    m.pause_seconds(1);
+void greet(Screen& screen, Clock& clock, Random& random, float& greeting) {
+    greeting = static_cast<float>(random_int(random, 4));
+    if (const std::string_view* line = drawn_entry(kGreetings, greeting)) {
+        write_at(screen, kBraxLine, *line);
+    }
+    clock.pause_seconds(1);
 }
 
-void play_one_game(Machine& m, GameState& s) {
-    m.seed_random(m.seconds_since_midnight());
+void play_one_game(Machine& m, GameEvents& events, GameState& s) {
+    m.random.seed_random(m.clock.seconds_since_midnight());
     s.game_over = 0;
-    run_opening(m, s.ball_x, s.ball_y, s.enemy_y, s.enemy_x);
-    place_obstacles(m, s.obstacles);
-    side_panel(m, s.time_left);
-    greet(m, s.greeting);
-    game_loop(m, s);
+    run_opening(m.screen, m.clock, m.speaker, s.ball_x, s.ball_y, s.enemy_y, s.enemy_x);
+    place_obstacles(m.screen, m.random, s.obstacles);
+    events.on_obstacles(s);
+    side_panel(m.screen, s.time_left);
+    greet(m.screen, m.clock, m.random, s.greeting);
+    game_loop(m, events, s);
 }
 
 // Only a lower-case "y" or "n" answers; every other key is read and dropped unseen.
-bool wants_another_game(Machine& m) {
-    m.screen.clear_screen();
-    write_at(m, 14, 20, "Do you want to play Brax Volto 3D again?");
+bool wants_another_game(Screen& screen, Keyboard& keyboard, Clock& clock) {
+    screen.clear_screen();
+    write_at(screen, kReplyPrompt, "Do you want to play Brax Volto 3D again?");
     std::string answer;
     while (answer != "y" && answer != "n") {
-        answer = m.poll_key();
-        if (answer.empty()) m.idle_for_key();
+        answer = keyboard.poll_key();
+        if (answer.empty()) clock.idle_for_key();
     }
     return answer == "y";
 }
 
-void closing_notice(Machine& m) {
-    m.screen.clear_screen();
+void closing_notice(Screen& screen) {
+    screen.clear_screen();
     for (const NoticeRow& row : kClosingNotice) {
-        if (row.colour != kSameColour) m.screen.set_text_color(row.colour);
-        m.screen.print_line(row.text);
+        if (row.colour != kSameColour) screen.set_text_color(row.colour);
+        screen.print_line(row.text);
     }
-}
-
-void wait_for_any_key(Machine& m) {
-    while (m.poll_key().empty()) m.idle_for_key();
 }
 
 }  // namespace
 
-void main(Machine& m) {
+void main(Machine& m, GameEvents& events) {
     GameState s;
     do {
-        play_one_game(m, s);
-    } while (wants_another_game(m));
-    closing_notice(m);
-    wait_for_any_key(m);
+        play_one_game(m, events, s);
+    } while (wants_another_game(m.screen, m.keyboard, m.clock));
+    closing_notice(m.screen);
+    m.clock.wait_for_any_key();
 }
 
 }  // namespace brax

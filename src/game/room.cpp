@@ -3,17 +3,14 @@
 
 namespace brax {
 
-void place_obstacles(Machine& m, std::array<Obstacle, 10>& obstacles) {
-    std::array<std::array<float, 2>, 10> corners{};
+void place_obstacles(Screen& screen, Random& random, std::array<Obstacle, 10>& obstacles) {
     for (std::size_t k = 0; k < obstacles.size(); ++k) {
         // x is drawn before y; both stay unrounded, fraction and all.
-        float x = m.random_unit() * 565.0f + 5.0f;
-        float y = m.random_unit() * 415.0f + 5.0f;
-        m.screen.fill_box(x, y, x + 5.0f, y + 12.0f, 4);
+        float x = random.random_unit() * 565.0f + 5.0f;
+        float y = random.random_unit() * 415.0f + 5.0f;
+        screen.fill_box(x, y, x + 5.0f, y + 12.0f, 4);
         obstacles[k] = {x, y};
-        corners[k] = {x, y};
     }
-    m.observer.on_obstacles(corners);
 }
 
 }  // namespace brax

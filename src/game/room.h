@@ -4,10 +4,11 @@
 #include <array>
 
 #include "game/game_state.h"
-#include "services/machine.h"
+#include "services/random.h"
+#include "services/screen.h"
 
 namespace brax {
 
-void place_obstacles(Machine& m, std::array<Obstacle, 10>& obstacles);
+void place_obstacles(Screen& screen, Random& random, std::array<Obstacle, 10>& obstacles);
 
 }  // namespace brax

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "game/layout.h"
 #include "services/random.h"
+#include "services/read_line.h"
 
 namespace brax {
 namespace {
@@ -28,33 +30,25 @@ bool is_cheat_word(std::string_view line) {
     return false;
 }
 
-void blank_vareza_line(Machine& m) {
-    m.screen.set_cursor(28, 40);
-    m.screen.print_line(std::string(35, ' '));
-}
-
 }  // namespace
 
 void talk_exchange(Machine& m) {
-    blank_vareza_line(m);
-    m.screen.set_cursor(28, 40);
-    std::string typed_line = m.read_line("Vareza:");
-    blank_vareza_line(m);
-    m.screen.set_cursor(28, 40);
+    write_blank(m.screen, kTypedLineBlank);
+    move_to(m.screen, kVarezaLine);
+    std::string typed_line = read_line(m.screen, m.keyboard, m.clock, m.speaker, "Vareza:");
+    write_blank(m.screen, kTypedLineBlank);
+    move_to(m.screen, kVarezaLine);
     m.screen.print_text("Vareza: ");
     m.screen.print_line(typed_line);
     // Printed at the cursor below the echo: its line end on the last row scrolls the text
     // area up, and the blank below wipes it straight away.
     if (is_cheat_word(typed_line)) m.screen.print_line("CHEATER!");
-    m.screen.set_cursor(28, 1);
-    m.screen.print_line(std::string(32, ' '));
+    write_blank(m.screen, kReplyBlank);
     auto reply_number = static_cast<float>(random_int(m.random, 5));
     if (const std::string_view* reply = drawn_entry(kReplies, reply_number)) {
-        m.screen.set_cursor(28, 2);
-        m.screen.print_line(*reply);
+        write_at(m.screen, kBraxLine, *reply);
     }
-    m.screen.set_cursor(27, 2);
-    m.screen.print_line("Brax Volto:");
+    write_at(m.screen, kBraxName, "Brax Volto:");
 }
 
 }  // namespace brax

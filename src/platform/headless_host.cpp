@@ -32,7 +32,17 @@ std::int64_t deadline_us(double deadline) {
 
 HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
 
-HeadlessHost::HeadlessHost(Options options) : options_(options) {}
+HeadlessHost::HeadlessHost(Options options)
+    : options_(std::move(options)), drain_(recording_sink()) {}
+
+// The sound as time moves: kept when asked for, and passed on to the audio sink.
+AudioSink HeadlessHost::recording_sink() {
+    if (!options_.record_audio) return options_.audio_sink;
+    return [this](const std::int16_t* samples, std::size_t count) {
+        audio_.insert(audio_.end(), samples, samples + count);
+        if (options_.audio_sink) options_.audio_sink(samples, count);
+    };
+}
 
 void HeadlessHost::key_at(double time, std::string key, Feed feed) {
     std::int64_t t = to_us(time);
@@ -154,33 +164,8 @@ void HeadlessHost::advance_to(std::int64_t time_us) {
     }
     if (time_us > now_us_) pumps_without_time_ = 0;
     now_us_ = std::max(now_us_, time_us);
-    std::int64_t samples = now_us_ * options_.sample_rate / 1'000'000 - samples_done_;
-    if (samples > 0 && queue_) {
-        drain_queue(samples);
-        samples_done_ += samples;
-    }
+    if (queue_) drain_.drain_to(*queue_, now_us_ * options_.sample_rate / 1'000'000);
     if (over) throw QuitRequested{};
-}
-
-// Moves the note queue on by `samples`, keeping or passing on the sound when someone wants it.
-void HeadlessHost::drain_queue(std::int64_t samples) {
-    auto count = static_cast<std::size_t>(samples);
-    if (options_.record_audio) {
-        std::size_t old = audio_.size();
-        audio_.resize(old + count);
-        queue_->render(audio_.data() + old, count);
-        if (options_.audio_sink) options_.audio_sink(audio_.data() + old, count);
-    } else if (options_.audio_sink) {
-        constexpr std::size_t kChunk = 8192;
-        scratch_.resize(kChunk);
-        for (std::size_t done = 0; done < count; done += kChunk) {
-            std::size_t n = std::min(kChunk, count - done);
-            queue_->render(scratch_.data(), n);
-            options_.audio_sink(scratch_.data(), n);
-        }
-    } else {
-        queue_->skip(count);
-    }
 }
 
 }  // namespace brax

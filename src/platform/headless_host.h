@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock_drain.h"
 #include "platform/key_script.h"
 #include "services/host.h"
 
@@ -22,13 +23,15 @@ class HeadlessHost : public Host {
         int sample_rate = 44100;
         bool record_audio = false;  // keep every rendered sample (see audio())
         // Given every rendered sample as time moves, in order (for a WAV file of the run).
-        std::function<void(const std::int16_t*, std::size_t)> audio_sink;
+        AudioSink audio_sink;
         // When set and true, the next poll or wait throws QuitRequested (a signal arrived).
         const std::atomic<bool>* quit = nullptr;
     };
 
     HeadlessHost();
     explicit HeadlessHost(Options options);
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     // How a scripted key reaches the keyboard: typed (dropped when the buffer is full, as a
     // real keyboard drops it), pasted (it waits for room, and the keys due behind it wait
@@ -72,7 +75,7 @@ class HeadlessHost : public Host {
     void advance_to(std::int64_t time_us);
     void deliver_due_keys();
     bool waiting_for_room() const;
-    void drain_queue(std::int64_t samples);
+    AudioSink recording_sink();
     void check_quit() const;
     void count_stuck();
 
@@ -81,13 +84,12 @@ class HeadlessHost : public Host {
     Keyboard* keyboard_ = nullptr;
     NoteQueue* queue_ = nullptr;
     std::int64_t now_us_ = 0;
-    std::int64_t samples_done_ = 0;
+    ClockDrain drain_;
     std::vector<ScriptedKey> keys_;
     std::size_t next_key_ = 0;
     bool backlog_ = false;  // due keys are held up behind a paste that found the buffer full
     std::vector<Timer> timers_;
     std::vector<std::int16_t> audio_;
-    std::vector<std::int16_t> scratch_;  // samples on their way to the audio sink
     std::uint64_t pumps_without_time_ = 0;
 };
 

@@ -3,19 +3,14 @@
 
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/usage_error.h"
 #include "services/host.h"
 
 namespace brax {
-
-// Bad input from the user (an option, a key script, an output path): one line, exit status 2.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct Screenshot {
     std::optional<double> time;  // none: when the run ends

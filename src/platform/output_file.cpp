@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/options.h"
+#include "platform/usage_error.h"
 
 namespace brax {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/png_io.h"
-#include "services/picture.h"
+#include "platform/presenter.h"
 #include "services/screen.h"
 
 namespace brax {
@@ -20,7 +20,7 @@ RunOutputs::RunOutputs(const Options& options) {
     }
 }
 
-Observer* RunOutputs::trace(std::function<double()> clock) {
+TraceWriter* RunOutputs::trace(std::function<double()> clock) {
     if (!trace_file_) return nullptr;
     trace_ = std::make_unique<TraceWriter>(trace_file_->stream(), std::move(clock));
     return trace_.get();
@@ -44,7 +44,9 @@ std::vector<std::pair<std::size_t, double>> RunOutputs::timed_screenshots() cons
 void RunOutputs::take_screenshot(std::size_t index, const Screen& screen) {
     Shot& shot = shots_.at(index);
     shot.file->rewind();
-    write_png(shot.file->stream(), Image{640, 480, monitor_picture(screen)});
+    Image image;
+    present_picture(screen, image);
+    write_png(shot.file->stream(), image);
     shot.taken = true;
 }
 

@@ -26,7 +26,7 @@ class RunOutputs {
     explicit RunOutputs(const Options& options);
 
     // The trace, stamped by `clock`; nullptr when no trace was asked for.
-    Observer* trace(std::function<double()> clock);
+    TraceWriter* trace(std::function<double()> clock);
     // A picture has been presented: a line of the trace, if there is one.
     void on_present() {
         if (trace_) trace_->on_present();

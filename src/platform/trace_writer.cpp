@@ -67,25 +67,26 @@ void TraceWriter::on_tone(int freq, int units) {
     line("tone", "\"freq\":" + std::to_string(freq) + ",\"units\":" + std::to_string(units));
 }
 
-void TraceWriter::on_obstacles(const std::array<std::array<float, 2>, 10>& corners) {
+void TraceWriter::on_obstacles(const GameState& s) {
     std::string list = "\"list\":[";
-    for (std::size_t i = 0; i < corners.size(); ++i) {
+    for (std::size_t i = 0; i < s.obstacles.size(); ++i) {
         if (i) list += ',';
-        list += '[' + json_float(corners[i][0]) + ',' + json_float(corners[i][1]) + ']';
+        list += '[' + json_float(s.obstacles[i].x) + ',' + json_float(s.obstacles[i].y) + ']';
     }
     line("obstacles", list + ']');
 }
 
-void TraceWriter::on_pass(const Pass& p) {
+void TraceWriter::on_pass(int n, const GameState& s) {
     line("pass",
-         "\"n\":" + std::to_string(p.n) + ",\"ball_x\":" + json_float(p.ball_x) +
-             ",\"ball_y\":" + json_float(p.ball_y) + ",\"enemy_x\":" + json_float(p.enemy_x) +
-             ",\"enemy_y\":" + json_float(p.enemy_y) + ",\"time_left\":" + json_float(p.time_left) +
-             ",\"game_over\":" + json_float(p.game_over));
+         "\"n\":" + std::to_string(n) + ",\"ball_x\":" + json_float(s.ball_x) +
+             ",\"ball_y\":" + json_float(s.ball_y) + ",\"enemy_x\":" + json_float(s.enemy_x) +
+             ",\"enemy_y\":" + json_float(s.enemy_y) + ",\"time_left\":" + json_float(s.time_left) +
+             ",\"game_over\":" + json_float(s.game_over));
 }
 
-void TraceWriter::on_weapon(std::string_view kind, bool hit) {
-    line("weapon", "\"kind\":" + json_string(kind) + ",\"hit\":" + (hit ? "true" : "false"));
+void TraceWriter::on_weapon(Weapon weapon, bool hit) {
+    line("weapon",
+         "\"kind\":" + json_string(weapon_name(weapon)) + ",\"hit\":" + (hit ? "true" : "false"));
 }
 
 void TraceWriter::on_present() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/game_events.h"
 #include "services/observer.h"
 
 namespace brax {
@@ -16,7 +17,8 @@ std::string json_string(std::string_view bytes);
 // The shortest decimal that reads back to the same float; null for infinities and NaN.
 std::string json_float(float value);
 
-class TraceWriter : public Observer {
+// Hears both the devices and the game.
+class TraceWriter : public Observer, public GameEvents {
   public:
     // `clock` gives the time stamp of each line in seconds. The stream stays the caller's.
     TraceWriter(std::FILE* out, std::function<double()> clock);
@@ -26,9 +28,9 @@ class TraceWriter : public Observer {
     void on_scroll() override;
     void on_key(std::string_view key) override;
     void on_tone(int freq, int units) override;
-    void on_obstacles(const std::array<std::array<float, 2>, 10>& corners) override;
-    void on_pass(const Pass& pass) override;
-    void on_weapon(std::string_view kind, bool hit) override;
+    void on_obstacles(const GameState& s) override;
+    void on_pass(int n, const GameState& s) override;
+    void on_weapon(Weapon weapon, bool hit) override;
     // The program has ended.
     void on_end();
     // A picture has gone to the display. The line also carries the system's monotonic clock,

@@ -73,92 +73,93 @@ constexpr std::array<Ramp, 3> kLogoRamps{
 
 constexpr int kSteps = 63;
 
-void set_levels(Machine& m, int index, Levels l) {
-    m.screen.set_palette_entry(index, l.red + 256 * l.green + 65536 * l.blue);
+void set_levels(Screen& screen, int index, Levels l) {
+    screen.set_palette_entry(index, l.red + 256 * l.green + 65536 * l.blue);
 }
 
-void header_bar(Machine& m) {
-    m.screen.fill_box(1, 1, 640, 40, 4);
-    m.screen.set_cursor(2, 26);
-    m.screen.set_text_color(15);
-    m.screen.print_line("Brax Volto 3D Registered BETA #2");
+void header_bar(Screen& screen) {
+    screen.fill_box(1, 1, 640, 40, 4);
+    screen.set_cursor(2, 26);
+    screen.set_text_color(15);
+    screen.print_line("Brax Volto 3D Registered BETA #2");
 }
 
 // Step n draws frame n: the four lines n - 1 in from each edge, the far ones one pixel
 // further out, so step 1's right and bottom lines fall off the screen.
-void frame_step(Machine& m, int n) {
+void frame_step(Screen& screen, int n) {
     const auto v = static_cast<float>(n);
-    m.screen.draw_line(v - 1, 0, v - 1, 200, n);
-    m.screen.draw_line(1, v - 1, 320, v - 1, n);
-    m.screen.draw_line(321 - v, 0, 321 - v, 200, n);
-    m.screen.draw_line(1, 201 - v, 320, 201 - v, n);
+    screen.draw_line(v - 1, 0, v - 1, 200, n);
+    screen.draw_line(1, v - 1, 320, v - 1, n);
+    screen.draw_line(321 - v, 0, 321 - v, 200, n);
+    screen.draw_line(1, 201 - v, 320, 201 - v, n);
 }
 
-void logo_step(Machine& m, int n) {
-    m.screen.set_cursor(13, 15);
-    m.screen.set_text_color(n);
-    m.screen.print_line("Gravmill");
+void logo_step(Screen& screen, int n) {
+    screen.set_cursor(13, 15);
+    screen.set_text_color(n);
+    screen.print_line("Gravmill");
 }
 
 }  // namespace
 
-void start_up_console(Machine& m) {
-    header_bar(m);
-    m.screen.set_cursor(4, 1);
+void start_up_console(Screen& screen, Clock& clock) {
+    header_bar(screen);
+    screen.set_cursor(4, 1);
     for (const LogLine& line : kStartUpLog) {
-        m.screen.print_line(line.text);
-        if (line.pause_after) m.pause_seconds(1);
+        screen.print_line(line.text);
+        if (line.pause_after) clock.pause_seconds(1);
     }
 }
 
-void frame_pass(Machine& m, int pass) {
+void frame_pass(Screen& screen, Clock& clock, int pass) {
     const Ramp ramp = kFrameRamps.at(static_cast<std::size_t>(pass - 1));
     for (int n = 1; n <= kSteps; ++n) {
-        set_levels(m, n, ramp(n));
-        frame_step(m, n);
-        m.pace(kAnimationStepSeconds);
+        set_levels(screen, n, ramp(n));
+        frame_step(screen, n);
+        clock.pace(kAnimationStepSeconds);
     }
 }
 
-void logo_pass(Machine& m, int pass) {
+void logo_pass(Screen& screen, Clock& clock, int pass) {
     const Ramp ramp = kLogoRamps.at(static_cast<std::size_t>(pass - 4));
     for (int n = 1; n <= kSteps; ++n) {
-        set_levels(m, n, ramp(n));
-        logo_step(m, n);
-        m.pace(kAnimationStepSeconds);
+        set_levels(screen, n, ramp(n));
+        logo_step(screen, n);
+        clock.pace(kAnimationStepSeconds);
     }
 }
 
-void fade(Machine& m) {
+void fade(Screen& screen, Clock& clock) {
     for (int n = 1; n <= kSteps; ++n) {
-        set_levels(m, n, {63 - n, 63 - n, 63 - n});
-        m.screen.fill_box(0, 0, 320, 200, n);
-        m.pace(kAnimationStepSeconds);
+        set_levels(screen, n, {63 - n, 63 - n, 63 - n});
+        screen.fill_box(0, 0, 320, 200, n);
+        clock.pace(kAnimationStepSeconds);
     }
 }
 
 // Both tunes play in the background; the second waits for room in the note queue while
 // the first sounds, with the screen black.
-void start_tunes(Machine& m) {
-    m.play_tune("MBO2T150ft230ct150cfgagfaf");
-    m.screen.set_mode(12);
-    m.play_tune("MBo1t230cct150fgagfaft255fecefecef");
+void start_tunes(Screen& screen, Speaker& speaker) {
+    speaker.play_tune("MBO2T150ft230ct150cfgagfaf");
+    screen.set_mode(12);
+    speaker.play_tune("MBo1t230cct150fgagfaft255fecefecef");
 }
 
-void run_opening(Machine& m, float& ball_x, float& ball_y, float& enemy_y, float& enemy_x) {
-    m.screen.clear_screen();
-    m.screen.set_mode(12);
+void run_opening(Screen& screen, Clock& clock, Speaker& speaker, float& ball_x, float& ball_y,
+                 float& enemy_y, float& enemy_x) {
+    screen.clear_screen();
+    screen.set_mode(12);
     ball_x = 15;
     ball_y = 15;
     enemy_y = 300;
     enemy_x = 300;
-    start_up_console(m);
-    m.screen.set_mode(13);
-    for (int pass = 1; pass <= 3; ++pass) frame_pass(m, pass);
-    for (int pass = 4; pass <= 6; ++pass) logo_pass(m, pass);
-    fade(m);
-    start_tunes(m);
-    story_screen(m);
+    start_up_console(screen, clock);
+    screen.set_mode(13);
+    for (int pass = 1; pass <= 3; ++pass) frame_pass(screen, clock, pass);
+    for (int pass = 4; pass <= 6; ++pass) logo_pass(screen, clock, pass);
+    fade(screen, clock);
+    start_tunes(screen, speaker);
+    story_screen(screen, clock);
 }
 
 }  // namespace brax

@@ -2,6 +2,7 @@
 #include <array>
 #include <string_view>
 
+#include "game/layout.h"
 #include "presentation/opening.h"
 #include "presentation/opening_steps.h"
 
@@ -43,33 +44,22 @@ constexpr std::array<std::string_view, 19> kControls{
     "    Press any key to continue...",
 };
 
-// The same figure as the ball in play: a blue ring, two eye points in the text colour.
-void ball_picture(Machine& m) {
-    m.screen.draw_circle(350, 150, 10, 1);
-    m.screen.plot(353, 148);
-    m.screen.plot(355, 148);
-}
-
-void wait_for_any_key(Machine& m) {
-    while (m.poll_key().empty()) m.idle_for_key();
-}
-
 }  // namespace
 
-void draw_story(Machine& m) {
-    m.screen.clear_screen();
-    m.screen.set_text_color(4);
-    m.screen.print_line("                         Brax Volto 3D Registered BETA");
-    m.screen.set_text_color(15);
-    for (std::string_view row : kStory) m.screen.print_line(row);
-    ball_picture(m);
-    for (std::string_view row : kControls) m.screen.print_line(row);
+void draw_story(Screen& screen) {
+    screen.clear_screen();
+    screen.set_text_color(4);
+    screen.print_line("                         Brax Volto 3D Registered BETA");
+    screen.set_text_color(15);
+    for (std::string_view row : kStory) screen.print_line(row);
+    draw_ball(screen, 350, 150, kBallColour);  // the figure of play, beside Vareza's name
+    for (std::string_view row : kControls) screen.print_line(row);
 }
 
-void story_screen(Machine& m) {
-    draw_story(m);
-    wait_for_any_key(m);
-    m.screen.clear_screen();
+void story_screen(Screen& screen, Clock& clock) {
+    draw_story(screen);
+    clock.wait_for_any_key();
+    screen.clear_screen();
 }
 
 }  // namespace brax

@@ -1,4 +1,4 @@
-// Blocks copied off the screen and drawn back with a combine rule.
+// Blocks copied off the screen and drawn back over it.
 #include <algorithm>
 
 #include "services/pixel_coord.h"
@@ -26,46 +26,20 @@ void Screen::capture_block(float x1f, float y1f, float x2f, float y2f, BlockBuff
     }
 }
 
-namespace {
-
-// One row of a paste: `to` and `from` hold n pixels; `mask` keeps the bits the mode stores.
-template <class Op>
-void combine_row(std::uint8_t* to, const std::uint8_t* from, int n, std::uint8_t mask, Op op) {
-    for (int i = 0; i < n; ++i) to[i] = static_cast<std::uint8_t>(op(to[i], from[i]) & mask);
-}
-
-void combine_row(Combine rule, std::uint8_t* to, const std::uint8_t* from, int n,
-                 std::uint8_t mask) {
-    switch (rule) {
-        case Combine::or_:
-            return combine_row(to, from, n, mask, [](int s, int b) { return s | b; });
-        case Combine::and_:
-            return combine_row(to, from, n, mask, [](int s, int b) { return s & b; });
-        case Combine::xor_:
-            return combine_row(to, from, n, mask, [](int s, int b) { return s ^ b; });
-        case Combine::inverted:
-            return combine_row(to, from, n, mask, [mask](int, int b) { return mask - b; });
-        default:
-            return combine_row(to, from, n, mask, [](int, int b) { return b; });
-    }
-}
-
-}  // namespace
-
-// The part of the block that falls off the screen is left out.
-void Screen::paste_block(float xf, float yf, const BlockBuffer& block, Combine rule) {
+// The part of the block that falls off the screen is left out. Overwrite is the one rule.
+void Screen::paste_block(float xf, float yf, const BlockBuffer& block, Combine /*rule*/) {
     const int x0 = to_pixel(xf), y0 = to_pixel(yf);
     const int w = block.width, h = block.height;
     if (w <= 0 || h <= 0 || block.pixels.size() < static_cast<std::size_t>(w) * h) return;
     const int left = std::max(0, -x0), right = std::min(w, width_ - x0);
     const int top = std::max(0, -y0), bottom = std::min(h, height_ - y0);
     if (left >= right || top >= bottom) return;
-    // Every bit the mode keeps: 15 or 255, which is also what inverting subtracts from.
+    // Every bit the mode keeps: 15 or 255, for a block captured in the other mode.
     const std::uint8_t mask = ink(255);
     for (int by = top; by < bottom; ++by) {
         const std::uint8_t* from = &block.pixels[static_cast<std::size_t>(by) * w + left];
         std::uint8_t* to = &pixels_[static_cast<std::size_t>(y0 + by) * width_ + x0 + left];
-        combine_row(rule, to, from, right - left, mask);
+        for (int i = 0; i < right - left; ++i) to[i] = static_cast<std::uint8_t>(from[i] & mask);
     }
     touch();
 }

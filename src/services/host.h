@@ -27,7 +27,10 @@ class Host {
     // Connects the host to the devices it drives: the picture it presents, the keyboard it
     // feeds with key events and the note queue it drains. Called once, before anything else.
     virtual void attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) = 0;
-    // Lets go of the devices before they go away: no audio callback reads them afterwards.
+    // Lets go of the devices before they go away: the sound stops first, and what it played
+    // has been handed on when this returns; no audio callback reads them afterwards. The
+    // machine calls it as it goes; a run calls it sooner to have the sound whole before its
+    // outputs are written. A second call does nothing.
     virtual void detach() = 0;
 
     // Seconds since the program started: wall time on a real host, virtual time headless.

@@ -1,4 +1,4 @@
-// The keyboard's type-ahead buffer.
+// The keyboard's type-ahead buffer and the game's look at it.
 #include "services/keyboard.h"
 
 #include <stdexcept>
@@ -21,6 +21,13 @@ bool Keyboard::key_down(std::string_view key) {
     }
     buffer_.emplace_back(key);
     return true;
+}
+
+std::string Keyboard::poll_key() {
+    if (host_) host_->pump();
+    std::string key = take();
+    if (!key.empty()) observer_->on_key(key);
+    return key;
 }
 
 bool Keyboard::key_repeat(std::string_view key) {

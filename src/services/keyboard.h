@@ -1,4 +1,4 @@
-// The keyboard: the type-ahead buffer of key strings and the count of keys gone down.
+// The keyboard: the type-ahead buffer of key strings, the count of keys gone down, poll_key.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +6,9 @@
 #include <deque>
 #include <string>
 #include <string_view>
+
+#include "services/host.h"
+#include "services/observer.h"
 
 namespace brax {
 
@@ -29,11 +32,20 @@ inline const std::string page_down{"\0Q", 2};
 std::string function_key(int n);  // F1 to F12
 }  // namespace keys
 
+// The host puts keys in as they go down; the game takes them with poll_key.
 class Keyboard {
   public:
     // Keys typed ahead beyond this are dropped, as the PC keyboard's own buffer of 15 keys
     // dropped them.
     static constexpr std::size_t kCapacity = 15;
+
+    // A keyboard of its own, with no host to look at (for tests of the buffer).
+    Keyboard() = default;
+    Keyboard(Host& host, Observer& observer) : host_(&host), observer_(&observer) {}
+
+    // The oldest waiting key, or the empty string; never waits. The host delivers what has
+    // come in and shows the picture first, as on every look the game takes.
+    std::string poll_key();
 
     // A key went down. `key` is its poll string; empty for Shift, Ctrl and Alt, which
     // end a pause but put nothing in the buffer. Returns false when the buffer was full.
@@ -56,6 +68,8 @@ class Keyboard {
     std::uint64_t dropped() const { return dropped_; }
 
   private:
+    Host* host_ = nullptr;
+    Observer* observer_ = &null_observer();
     std::deque<std::string> buffer_;
     std::uint64_t key_downs_ = 0;
     std::uint64_t dropped_ = 0;

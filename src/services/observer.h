@@ -1,13 +1,12 @@
-// Notices of what the program shows, reads and plays, for the trace of automated runs.
+// Notices of what the devices show, read and play, for the trace of automated runs.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 namespace brax {
 
 // Every method does nothing by default; the command line's trace writer overrides them.
-// The services call the first five; the game loop and the weapons call the last three.
+// The services call them; what happens in play is told by the game's own GameEvents.
 class Observer {
   public:
     virtual ~Observer() = default;
@@ -16,13 +15,6 @@ class Observer {
     virtual void on_scroll() {}
     virtual void on_key(std::string_view /*key*/) {}
     virtual void on_tone(int /*freq*/, int /*units*/) {}
-    virtual void on_obstacles(const std::array<std::array<float, 2>, 10>& /*corners*/) {}
-    struct Pass {
-        int n;
-        float ball_x, ball_y, enemy_x, enemy_y, time_left, game_over;
-    };
-    virtual void on_pass(const Pass& /*pass*/) {}
-    virtual void on_weapon(std::string_view /*kind*/, bool /*hit*/) {}
 };
 
 // The observer used when nobody listens.

@@ -3,8 +3,11 @@
 
 #include <string>
 
+#include "services/clock.h"
 #include "services/font.h"
-#include "services/machine.h"
+#include "services/keyboard.h"
+#include "services/screen.h"
+#include "services/speaker.h"
 
 namespace brax {
 namespace {
@@ -169,34 +172,25 @@ std::optional<std::string> parse_input_line(std::string_view line) {
                                                      : rest.substr(0, end + 1));
 }
 
-std::string Machine::read_line(std::string_view prompt) {
+std::string read_line(Screen& screen, Keyboard& keyboard, Clock& clock, Speaker& speaker,
+                      std::string_view prompt) {
     for (;;) {
         screen.print_text(std::string(prompt) + "? ");
         LineEditor editor(screen);
         LineEditor::Outcome outcome = LineEditor::Outcome::ignored;
         while (outcome != LineEditor::Outcome::done) {
-            std::string k = poll_key();
+            std::string k = keyboard.poll_key();
             if (k.empty()) {
-                idle_for_key();  // a key going down wakes it at once
+                clock.idle_for_key();  // a key going down wakes it at once
                 continue;
             }
             outcome = editor.key(k);
-            if (outcome == LineEditor::Outcome::refused) beep();
+            if (outcome == LineEditor::Outcome::refused) speaker.beep();
         }
         if (std::optional<std::string> result = parse_input_line(editor.text())) return *result;
         screen.line_end();
         screen.print_line("Redo from start");
     }
-}
-
-void Machine::beep() {
-    // About a quarter of a second at 800 Hz, behind whatever is already playing. A full
-    // queue (a melody, or a key held down) drops the beep rather than stall the editor,
-    // which would let the keys typed meanwhile overflow the keyboard buffer.
-    constexpr int kBeepHertz = 800;
-    constexpr int kBeepUnits = 97;
-    if (queue.full()) return;
-    queue_entry({kBeepHertz, kBeepUnits});
 }
 
 }  // namespace brax

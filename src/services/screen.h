@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -25,8 +24,9 @@ struct BlockBuffer {
     std::vector<std::uint8_t> pixels;  // row by row
 };
 
-// Combine rules of paste_block.
-enum class Combine { or_ = 0, and_ = 1, inverted = 2, overwrite = 3, xor_ = 4 };
+// Combine rules of paste_block. The game pastes with overwrite alone: every pixel of the block,
+// black ones included, replaces the screen's. The other rules serve no caller and are left out.
+enum class Combine { overwrite = 3 };
 
 class Screen {
   public:
@@ -54,7 +54,9 @@ class Screen {
     void draw_box(float x1, float y1, float x2, float y2, int colour);
     void fill_box(float x1, float y1, float x2, float y2, int colour);
     void draw_circle(float x, float y, float radius, int colour);
-    void flood_fill(float x, float y, int colour, std::optional<int> border = std::nullopt);
+    // Fills the area around the point up to pixels of the fill colour; the game never gives
+    // the fill a border of another colour.
+    void flood_fill(float x, float y, int colour);
     void plot(float x, float y);  // in the text colour
     void plot(float x, float y, int colour);
     void capture_block(float x1, float y1, float x2, float y2, BlockBuffer& block) const;
@@ -103,9 +105,8 @@ class Screen {
     int text_color_ = 15;
     std::vector<std::uint8_t> pixels_;
     Palette palette_{};
-    std::vector<char> text_;                 // rows_ x cols_ characters
-    std::vector<Span> flood_spans_;          // flood_fill's work list, kept between calls
-    std::vector<std::uint8_t> flood_marks_;  // pixels already filled, when border != colour
+    std::vector<char> text_;         // rows_ x cols_ characters
+    std::vector<Span> flood_spans_;  // flood_fill's work list, kept between calls
     std::uint64_t version_ = 0;
     Observer* observer_ = &null_observer();
 };

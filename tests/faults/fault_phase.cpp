@@ -22,9 +22,9 @@ void run_phase(brax::Machine& m, std::string_view phase) {
     std::puts("ready");  // the phase's first one-second pause begins at once
     std::fflush(stdout);
     if (phase == "kill") {
-        brax::kill_ball(m, ball_x, ball_y, game_over);
+        brax::kill_ball(m.screen, m.clock, ball_x, ball_y, game_over);
     } else {
-        brax::check_catch(m, enemy_y, enemy_x, ball_x, ball_y, game_over);
+        brax::check_catch(m.screen, m.clock, enemy_y, enemy_x, ball_x, ball_y, game_over);
     }
 }
 

@@ -1,0 +1,190 @@
+// The SDL window. The game's thread draws into the screen's indexed framebuffer; the window
+// shows it through the presenter only when a picture is due, at most once a display frame,
+// so a palette write recolours the whole picture at once.
+#include "platform/sdl_video.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/presenter.h"
+#include "platform/sdl_keys.h"
+#include "services/host.h"
+#include "services/keyboard.h"
+#include "services/screen.h"
+
+namespace brax {
+namespace {
+
+constexpr int kLogicalW = kPresentedWidth, kLogicalH = kPresentedHeight;
+
+[[noreturn]] void no_window() {
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+}
+
+void press(Keyboard* keyboard, const std::vector<KeyPress>& presses) {
+    if (!keyboard) return;
+    for (const KeyPress& p : presses) {
+        if (p.repeat) {
+            keyboard->key_repeat(p.key);
+        } else {
+            keyboard->key_down(p.key);
+        }
+    }
+}
+
+}  // namespace
+
+SdlVideo::SdlVideo(Settings settings)
+    : settings_(std::move(settings)), keys_(std::make_unique<SdlKeys>()) {
+    try {
+        open_window();
+    } catch (...) {
+        release();
+        throw;
+    }
+    SDL_StartTextInput();
+}
+
+SdlVideo::~SdlVideo() {
+    release();
+}
+
+void SdlVideo::release() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+}
+
+void SdlVideo::open_window() {
+    int scale = settings_.scale;
+    if (scale == 0) {
+        SDL_Rect usable{0, 0, kLogicalW, kLogicalH};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        // Room is left for the window's title bar and borders.
+        constexpr int kDecorations = 64;
+        scale =
+            std::clamp(std::min(usable.w / kLogicalW, (usable.h - kDecorations) / kLogicalH), 1, 4);
+    }
+    window_w_ = kLogicalW * scale;
+    window_h_ = kLogicalH * scale;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Brax Volto 3D", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               window_w_, window_h_, flags);
+    if (!window_) no_window();
+    SDL_SetWindowMinimumSize(window_, kLogicalW, kLogicalH);
+    // SDL's own software renderer by default: a 640 x 480 picture that changes a few times a
+    // second needs no graphics card, and where OpenGL is emulated on the CPU (virtual
+    // machines, Xvfb) the accelerated path costs several times the memory and CPU. With
+    // --vsync (or SDL_RENDER_DRIVER naming a driver) the accelerated renderer waits for the
+    // display's vertical sync. Either way a picture goes out at most once a frame.
+    if (settings_.vsync || SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (!renderer_) {
+        // The window's own framebuffer too, or SDL puts an OpenGL texture behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) no_window();
+    // The presented picture, the same 4:3 image in both modes, at a whole multiple of its size.
+    SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+        frame_seconds_ = 1.0 / mode.refresh_rate;
+    }
+}
+
+void SdlVideo::attach(Screen& screen, Keyboard& keyboard) {
+    screen_ = &screen;
+    keyboard_ = &keyboard;
+}
+
+void SdlVideo::detach() {
+    screen_ = nullptr;
+    keyboard_ = nullptr;
+}
+
+bool SdlVideo::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            throw QuitRequested{};
+        case SDL_KEYDOWN:
+            key_event(event.key);
+            return true;
+        case SDL_TEXTINPUT:
+            text_event(event.text.text);
+            return true;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw QuitRequested{};
+            exposed_ = true;  // resized, shown, uncovered: paint again
+            return true;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            exposed_ = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SdlVideo::key_event(const SDL_KeyboardEvent& event) {
+    SDL_Keycode sym = event.keysym.sym;
+    Uint16 mod = event.keysym.mod;
+    // Alt+Enter and F11 belong to the window; the game never sees them.
+    if (((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) || sym == SDLK_F11) {
+        if (!event.repeat) toggle_fullscreen();
+        return;
+    }
+    // Shift, Ctrl, Alt and keys without a poll string still count as a key going down.
+    press(keyboard_, keys_->key_down(sym, mod, event.repeat != 0));
+}
+
+void SdlVideo::text_event(const char* utf8) {
+    press(keyboard_, keys_->text(utf8));
+}
+
+void SdlVideo::toggle_fullscreen() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, window_w_, window_h_);
+    } else {
+        SDL_GetWindowSize(window_, &window_w_, &window_h_);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    exposed_ = true;
+}
+
+bool SdlVideo::picture_changed() const {
+    return exposed_ || (screen_ && screen_->version() != shown_version_);
+}
+
+void SdlVideo::present(double now) {
+    if (!screen_) return;
+    if (!texture_) {
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              kPresentedWidth, kPresentedHeight);
+        if (!texture_) throw std::runtime_error(std::string("cannot draw: ") + SDL_GetError());
+    }
+    present_picture(*screen_, image_);
+    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), image_.width * 4);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    shown_version_ = screen_->version();
+    exposed_ = false;
+    last_present_ = now;
+    if (settings_.on_present) settings_.on_present();
+}
+
+}  // namespace brax
