@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/png_io.h"
-#include "services/picture.h"
+#include "platform/presenter.h"
 #include "services/screen.h"
 
 namespace brax {

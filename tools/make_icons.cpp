@@ -19,8 +19,8 @@
 #include "game/enemy.h"
 #include "platform/headless_host.h"
 #include "platform/png_io.h"
+#include "platform/presenter.h"
 #include "services/machine.h"
-#include "services/picture.h"
 
 namespace {
 
@@ -46,15 +46,15 @@ brax::Image enemy_picture() {
         brax::enemy_turn(m.screen, m.clock, m.random, watch, enemy_y, enemy_x, ball_x, ball_y,
                          game_over);
         if (watch.used) continue;
-        std::vector<std::uint32_t> screen(static_cast<std::size_t>(m.screen.width()) *
-                                          m.screen.height());
-        brax::to_argb(m.screen, screen.data());
+        // Mode 12 is presented pixel for pixel, in the palette's colours.
+        brax::Image screen;
+        brax::present_picture(m.screen, screen);
         brax::Image picture{kPictureWidth, kPictureHeight, {}};
         for (int y = 0; y < kPictureHeight; ++y) {
             for (int x = 0; x < kPictureWidth; ++x) {
                 auto sx = static_cast<int>(enemy_x) + x, sy = static_cast<int>(enemy_y) + y;
                 picture.pixels.push_back(
-                    screen[static_cast<std::size_t>(sy) * m.screen.width() + sx]);
+                    screen.pixels[static_cast<std::size_t>(sy) * screen.width + sx]);
             }
         }
         return picture;
