@@ -47,9 +47,8 @@ AudioSink HeadlessHost::recording_sink() {
 
 void HeadlessHost::key_at(double time, std::string key, Feed feed) {
     std::int64_t t = to_us(time);
-    if (!keys_.empty() && t < keys_.back().time_us) {
-        throw std::invalid_argument("scripted keys must come in time order");
-    }
+    if (t < last_key_us_) throw std::invalid_argument("scripted keys must come in time order");
+    last_key_us_ = t;
     keys_.push_back({t, std::move(key), feed});
 }
 
@@ -58,9 +57,11 @@ void HeadlessHost::type_at(double time, std::string_view text) {
 }
 
 void HeadlessHost::add_script(const std::vector<ScriptEvent>& events) {
-    for (const ScriptEvent& event : events) {
-        key_at(event.time, event.key, event.pasted ? Feed::pasted : Feed::typed);
-    }
+    for (const ScriptEvent& event : events) add_script_event(event);
+}
+
+void HeadlessHost::add_script_event(ScriptEvent event) {
+    key_at(event.time, std::move(event.key), event.pasted ? Feed::pasted : Feed::typed);
 }
 
 void HeadlessHost::at_time(double time, std::function<void()> action) {
@@ -94,19 +95,28 @@ TimeOfDay HeadlessHost::time_of_day() {
 // and makes room; the keys due behind it wait with it, so a key typed after a long paste is
 // not lost to the buffer the paste filled.
 void HeadlessHost::deliver_due_keys() {
-    while (next_key_ < keys_.size() && keys_[next_key_].time_us <= now_us_) {
+    for (const ScriptedKey* k; (k = next_key()) && k->time_us <= now_us_;) {
         if (waiting_for_room()) {
             backlog_ = true;
             return;
         }
-        const ScriptedKey& k = keys_[next_key_++];
-        if (k.feed == Feed::repeat) {
-            keyboard_->key_repeat(k.key);
+        ++next_key_;
+        if (k->feed == Feed::repeat) {
+            keyboard_->key_repeat(k->key);
         } else {
-            keyboard_->key_down(k.key);
+            keyboard_->key_down(k->key);
         }
     }
     backlog_ = false;  // every due key is in: the next one comes at its own time
+}
+
+const HeadlessHost::ScriptedKey* HeadlessHost::next_key() {
+    if (next_key_ == keys_.size()) {
+        keys_.clear();
+        next_key_ = 0;
+        if (options_.more_keys) options_.more_keys(*this);
+    }
+    return next_key_ < keys_.size() ? &keys_[next_key_] : nullptr;
 }
 
 bool HeadlessHost::waiting_for_room() const {
@@ -135,9 +145,9 @@ void HeadlessHost::wait_until(double deadline, bool wake_on_key) {
     count_stuck();
     std::int64_t target = std::max(deadline_us(deadline), now_us_);
     // Nothing reads the keyboard during a wait: keys held up by a full buffer cannot wake it.
-    if (wake_on_key && next_key_ < keys_.size() && keys_[next_key_].time_us < target &&
-        !waiting_for_room()) {
-        target = std::max(keys_[next_key_].time_us, now_us_);
+    const ScriptedKey* key = wake_on_key ? next_key() : nullptr;
+    if (key && key->time_us < target && !waiting_for_room()) {
+        target = std::max(key->time_us, now_us_);
     }
     advance_to(target);
     deliver_due_keys();

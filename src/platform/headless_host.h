@@ -26,6 +26,10 @@ class HeadlessHost : public Host {
         AudioSink audio_sink;
         // When set and true, the next poll or wait throws QuitRequested (a signal arrived).
         const std::atomic<bool>* quit = nullptr;
+        // Keys read as the clock reaches them, so a long script never sits in memory as
+        // events: called when every key given so far has gone down, it adds the next ones
+        // (none when the script has ended).
+        std::function<void(HeadlessHost&)> more_keys;
     };
 
     HeadlessHost();
@@ -46,6 +50,7 @@ class HeadlessHost : public Host {
     void type_at(double time, std::string_view text);
     // The events of a key script: its keys typed, the characters of its "type" lines pasted.
     void add_script(const std::vector<ScriptEvent>& events);
+    void add_script_event(ScriptEvent event);
 
     // Called with the virtual time each time the clock is about to move past `time`,
     // with the devices as they stand then (for screenshots at given times).
@@ -74,6 +79,7 @@ class HeadlessHost : public Host {
     };
     void advance_to(std::int64_t time_us);
     void deliver_due_keys();
+    const ScriptedKey* next_key();
     bool waiting_for_room() const;
     AudioSink recording_sink();
     void check_quit() const;
@@ -85,8 +91,9 @@ class HeadlessHost : public Host {
     NoteQueue* queue_ = nullptr;
     std::int64_t now_us_ = 0;
     ClockDrain drain_;
-    std::vector<ScriptedKey> keys_;
+    std::vector<ScriptedKey> keys_;  // emptied whenever every key in it has gone down
     std::size_t next_key_ = 0;
+    std::int64_t last_key_us_ = 0;
     bool backlog_ = false;  // due keys are held up behind a paste that found the buffer full
     std::vector<Timer> timers_;
     std::vector<std::int16_t> audio_;

@@ -94,6 +94,7 @@ std::optional<std::string> typed_key(unsigned char c) {
 
 struct LineParser {
     std::vector<ScriptEvent>& events;
+    std::optional<double>& last_time;  // of the line above that held events
     std::string error;
 
     bool fail(std::string message) {
@@ -107,12 +108,16 @@ struct LineParser {
         std::string_view time_field = take_field(rest);
         std::optional<double> time = parse_seconds(time_field);
         if (!time) return fail("bad time \"" + shown(time_field) + "\" (want seconds, e.g. 1.5)");
-        if (!events.empty() && *time < events.back().time) {
+        if (last_time && *time < *last_time) {
             return fail("time " + shown(time_field) + " comes before the line above");
         }
         std::string_view key_field = take_field(rest);
         if (key_field.empty()) return fail("missing key after the time");
-        if (key_field == "type") return type(*time, rest);
+        if (key_field == "type") {
+            if (!type(*time, rest)) return false;
+            last_time = *time;
+            return true;
+        }
         std::optional<std::string> key = key_named(key_field);
         if (!key) return fail("unknown key \"" + shown(key_field) + "\"");
         rest = trim_left(rest);
@@ -120,6 +125,7 @@ struct LineParser {
             return fail("unexpected \"" + shown(rest) + "\" after the key");
         }
         events.push_back({*time, std::move(*key)});
+        last_time = *time;
         return true;
     }
 
@@ -207,22 +213,39 @@ std::string key_name(std::string_view key) {
     return out;
 }
 
+std::optional<ScriptEvent> KeyScriptReader::next() {
+    while (next_pending_ == pending_.size()) {
+        pending_.clear();
+        next_pending_ = 0;
+        if (text_.empty() || !error_.empty()) return std::nullopt;
+        ++line_;
+        std::size_t end = text_.find('\n');
+        std::string_view line = text_.substr(0, end);
+        text_.remove_prefix(end == std::string_view::npos ? text_.size() : end + 1);
+        if (line.size() > kMaxKeyScriptLine) {
+            error_ = "line longer than " + std::to_string(kMaxKeyScriptLine) + " bytes";
+            return std::nullopt;
+        }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        LineParser parser{pending_, last_time_, {}};
+        if (!parser.parse(line)) {
+            error_ = std::move(parser.error);
+            pending_.clear();
+            return std::nullopt;
+        }
+    }
+    return std::move(pending_[next_pending_++]);
+}
+
 KeyScript parse_key_script(std::string_view text) {
     KeyScript script;
-    LineParser parser{script.events, {}};
-    int number = 0;
-    while (!text.empty()) {
-        ++number;
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!parser.parse(line)) {
-            script.error_line = number;
-            script.error = std::move(parser.error);
-            script.events.clear();
-            return script;
-        }
+    KeyScriptReader reader(text);
+    while (std::optional<ScriptEvent> event = reader.next())
+        script.events.push_back(std::move(*event));
+    if (!reader.error().empty()) {
+        script.error_line = reader.error_line();
+        script.error = reader.error();
+        script.events.clear();
     }
     return script;
 }

@@ -1,6 +1,7 @@
 // The key script of headless runs: "TIME KEY" and "TIME type TEXT" lines turned into key events.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,33 @@ struct KeyScript {
     // Set when a line is bad: the first bad line's number (from 1) and what is wrong with it.
     int error_line = 0;
     std::string error;
+};
+
+// Far beyond the keys of any run, and a bound on what a script can make the program hold.
+constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
+constexpr std::size_t kMaxKeyScriptLine = 4096;
+
+// Reads a script one event at a time, holding no more than one line's events, so a long
+// script can be played straight from its text. Any bytes are safe: a bad line ends it.
+class KeyScriptReader {
+  public:
+    explicit KeyScriptReader(std::string_view text) : text_(text) {}
+
+    // The next event, in time order; nothing at the end of the script or at a bad line.
+    std::optional<ScriptEvent> next();
+    // Set once next() has met a bad line: its number (from 1) and what is wrong with it.
+    int error_line() const { return error_.empty() ? 0 : line_; }
+    const std::string& error() const { return error_; }
+    // Lines read so far.
+    int lines() const { return line_; }
+
+  private:
+    std::string_view text_;
+    int line_ = 0;
+    std::vector<ScriptEvent> pending_;  // the current line's events not yet given out
+    std::size_t next_pending_ = 0;
+    std::optional<double> last_time_;
+    std::string error_;
 };
 
 // Reads a whole script. Any bytes are safe: a bad line ends the parse with an error.

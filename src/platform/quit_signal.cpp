@@ -1,16 +1,36 @@
-// The quit signal handlers: they only raise a flag; the program ends from its next poll or wait.
+// The quit signal handlers. The first request only raises a flag; the program ends from its
+// next poll or wait. A second one cannot wait for that, so it cleans up and dies right here.
 #include "platform/quit_signal.h"
 
+#include <cerrno>
 #include <csignal>
+
+#include "platform/abrupt_end.h"
 
 namespace brax {
 namespace {
 
 std::atomic<bool> quit_signalled{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler must not take a lock");
+std::atomic<int> requests{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the handler must not take a lock");
 
-extern "C" void on_quit_signal(int) {
+constexpr int kAsking[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+extern "C" void on_quit_signal(int signal) {
+    int saved_errno = errno;
+    bool insists = requests.fetch_add(1) > 0 && (signal == SIGINT || signal == SIGTERM);
     quit_signalled.store(true);
+    if (insists) {
+        remove_partial_files();
+        struct sigaction fatal {};
+        fatal.sa_handler = SIG_DFL;
+        sigemptyset(&fatal.sa_mask);
+        sigaction(signal, &fatal, nullptr);
+        // Blocked while the handler runs, so delivered the moment it returns.
+        raise(signal);
+    }
+    errno = saved_errno;
 }
 
 }  // namespace
@@ -19,8 +39,15 @@ const std::atomic<bool>& install_quit_signals() {
     struct sigaction action {};
     action.sa_handler = on_quit_signal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int s : kAsking) sigaddset(&action.sa_mask, s);
+    // Reads and writes carry on across the signal; the waits that must notice it have
+    // deadlines of their own.
+    action.sa_flags = SA_RESTART;
+    for (int s : kAsking) sigaction(s, &action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
     return quit_signalled;
 }
 

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/display_watch.h"
 #include "platform/quiet_stderr.h"
 #include "platform/time_of_day.h"
 #include "services/keyboard.h"
@@ -42,6 +44,7 @@ SdlHost::Library::Library() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     {
+        DisplayWatch watch;  // the display answers in time, and its failures end us cleanly
         QuietStderr quiet;
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
@@ -101,7 +104,7 @@ void SdlHost::handle(const SDL_Event& event) {
 }
 
 void SdlHost::present_if_due(double t) {
-    if (video_.picture_changed() && t >= video_.next_frame()) video_.present(now());
+    if (video_.next_present(t) <= t) video_.present(now());
 }
 
 void SdlHost::pump() {
@@ -111,11 +114,10 @@ void SdlHost::pump() {
     present_if_due(now());
 }
 
-// The next moment a wait must look up: the deadline, a picture still to show, the quit flag.
-double SdlHost::next_wake(double t, double deadline) const {
-    double wake = std::min(deadline, t + kQuitCheck);
-    if (video_.picture_changed()) wake = std::min(wake, video_.next_frame());
-    return wake;
+// The next moment a wait must look up: the deadline, the next picture due (a change still to
+// show, the cursor's blink), the quit flag.
+double SdlHost::next_wake(double t, double deadline) {
+    return std::min({deadline, t + kQuitCheck, video_.next_present(t)});
 }
 
 // Returns true when it read the X connection on the way (an event or the timeout woke it).

@@ -91,6 +91,11 @@ bool makes_text(SDL_Keycode sym, Uint16 mod) {
 }
 
 std::vector<KeyPress> SdlKeys::key_down(SDL_Keycode sym, Uint16 mod, bool repeat) {
+    // Only the key pressed last repeats. SDL calls a press a repeat when it has not seen the
+    // key come up, and under load X can lose a release in a burst of typing; a press that
+    // follows another key's press is a fresh one whatever SDL says.
+    repeat = repeat && sym == last_down_;
+    last_down_ = sym;
     if (makes_text(sym, mod)) {
         text_repeats_ = repeat;
         return {};

@@ -40,6 +40,7 @@ class SdlKeys {
 
   private:
     bool text_repeats_ = false;  // the last key-down was a repeat of a character key
+    SDL_Keycode last_down_ = SDLK_UNKNOWN;
 };
 
 }  // namespace brax

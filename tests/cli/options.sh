@@ -42,7 +42,7 @@ stray|unexpected argument "stray"
 --headless --screenshot -1:shot.png|--screenshot wants a time
 --headless --screenshot 5:|--screenshot needs a file name
 --headless --until 10 --screenshot 11:shot.png|after the end of the run
---headless --trace same --screenshot end:same|same is named by two outputs
+--headless --trace same --screenshot end:same|--screenshot same and --trace same name the same file
 --keys keys.txt|--keys works only with --headless
 --start-time 08:00:00.00|--start-time works only with --headless
 --until 10|--until works only with --headless
