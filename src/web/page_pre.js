@@ -1,5 +1,5 @@
 // The page around the program: the picture in the canvas, scaled to the window at 4:3 with
-// sharp pixels; the keys, as the game's window takes them; the fullscreen button; the sound,
+// sharp pixels and the text cursor over it; the keys, as the game's window takes them; the fullscreen button; the sound,
 // which the browser allows only after the player's first key or click. The page's address
 // may ask for ?trace=1 (the trace, one line at a time, on the console), ?start=HH:MM:SS.CC
 // (the time of day at the start, for tests) and ?mute=1.
@@ -23,12 +23,14 @@ var BraxPage = (function () {
   if (params.get('start')) args.push('--start-time', params.get('start'));
   if (muted) args.push('--mute');
 
-  // The largest 4:3 picture the window holds; the browser draws its pixels unsmoothed.
+  // The largest 4:3 picture the window holds, its pixels drawn sharp; in a window smaller
+  // than the picture, scaled down smoothly, so that no row of the text is lost.
   function fit() {
     var area = document.getElementById('stage');
     var scale = Math.min(area.clientWidth / canvas.width, area.clientHeight / canvas.height);
     canvas.style.width = Math.floor(canvas.width * scale) + 'px';
     canvas.style.height = Math.floor(canvas.height * scale) + 'px';
+    canvas.style.imageRendering = scale >= 1 ? 'pixelated' : 'auto';
   }
 
   function toggleFullscreen() {

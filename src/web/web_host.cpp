@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/presenter.h"
 #include "platform/time_of_day.h"
@@ -39,7 +40,7 @@ void WebHost::attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) {
 
 void WebHost::detach() {
     audio_.detach(now());
-    if (screen_ && picture_changed()) present(now());
+    if (screen_ && screen_->version() != shown_version_) present(now());
     screen_ = nullptr;
     keyboard_ = nullptr;
 }
@@ -53,12 +54,19 @@ TimeOfDay WebHost::time_of_day() {
     return time_of_day_after(*settings_.start, static_cast<std::int64_t>(now() * 1e6));
 }
 
-bool WebHost::picture_changed() const {
-    return screen_ && screen_->version() != shown_version_;
+double WebHost::next_present(double t) {
+    if (!screen_) return std::numeric_limits<double>::infinity();
+    const double frame = last_present_ + kFrameSeconds;
+    if (screen_->version() != shown_version_ || blink_.look(*screen_, t) != shown_cursor_) {
+        return frame;
+    }
+    return std::max(frame, blink_.next_change());
 }
 
 void WebHost::present(double t) {
     present_picture(*screen_, image_);
+    shown_cursor_ = blink_.look(*screen_, t);
+    if (shown_cursor_) draw_cursor(*shown_cursor_, image_);
     rgba_.resize(image_.pixels.size());
     std::transform(image_.pixels.begin(), image_.pixels.end(), rgba_.begin(), canvas_pixel);
     brax_web_show(reinterpret_cast<const unsigned char*>(rgba_.data()), image_.width,
@@ -71,7 +79,7 @@ void WebHost::present(double t) {
 void WebHost::pump() {
     const double t = now();
     audio_.feed(t);
-    if (picture_changed() && t >= last_present_ + kFrameSeconds) present(t);
+    if (next_present(t) <= t) present(t);
 }
 
 void WebHost::wait_until(double deadline, bool wake_on_key) {
@@ -81,8 +89,7 @@ void WebHost::wait_until(double deadline, bool wake_on_key) {
         if (wake_on_key && keyboard_ && keyboard_->key_downs() != downs) return;
         const double t = now();
         if (t >= deadline) return;
-        double wake = std::min(deadline, audio_.next_feed());
-        if (picture_changed()) wake = std::min(wake, last_present_ + kFrameSeconds);
+        const double wake = std::min({deadline, audio_.next_feed(), next_present(t)});
         // Whole milliseconds, rounded up so that one sleep reaches the moment; the game's
         // pacing schedules from deadlines, so the browser's lateness does not add up.
         const double ms = std::ceil((wake - t) * 1000.0);

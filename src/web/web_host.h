@@ -1,5 +1,6 @@
-// The page's host: the presenter's picture in the page's canvas, the browser's keys, the
-// square wave through Web Audio, and waits that give the browser its thread back.
+// The page's host: the presenter's picture in the page's canvas with the blinking text cursor
+// over it, the browser's keys, the square wave through Web Audio, and waits that give the
+// browser its thread back.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/browser_keys.h"
+#include "platform/cursor_overlay.h"
 #include "platform/image.h"
 #include "services/host.h"
 #include "web/web_audio.h"
@@ -40,7 +42,9 @@ class WebHost : public Host {
     BrowserKey key_down(std::string_view key, BrowserModifiers mods, bool repeat);
 
   private:
-    bool picture_changed() const;
+    // The moment the next picture is due: a frame after the last when the screen or its text
+    // cursor changed, else the cursor's next blink.
+    double next_present(double t);
     void present(double t);
 
     Settings settings_;
@@ -48,9 +52,11 @@ class WebHost : public Host {
     WebAudio audio_;
     Screen* screen_ = nullptr;
     Keyboard* keyboard_ = nullptr;
-    Image image_;                      // the presenter's picture
+    Image image_;                      // the presenter's picture, the cursor over it
     std::vector<std::uint32_t> rgba_;  // the same as the canvas takes it
     std::uint64_t shown_version_ = ~std::uint64_t{0};
+    CursorBlink blink_;
+    std::optional<CursorMark> shown_cursor_;  // the cursor as the canvas shows it
     double last_present_ = -1.0;
 };
 

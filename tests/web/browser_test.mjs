@@ -151,11 +151,13 @@ async function play() {
     await press(page, c);
     at = await waitFor(`"${c}" typed`, (e) => e.ev === 'key', at + 1);
   }
-  await sleep(300);
-  const talkShot = await canvas();
-  if (screenshotPath) {
-    const shot = await page.send('Page.captureScreenshot', { format: 'png' });
-    writeFileSync(screenshotPath, Buffer.from(shot.data, 'base64'));
+  // The line waits for Enter, the cursor blinking after it: looks at the canvas over two
+  // blinks, and the page as the player sees it while the cursor is lit.
+  const talkShots = [], pageShots = [];
+  for (let i = 0; i < 12; i++) {
+    await sleep(90);
+    talkShots.push(await canvas());
+    if (screenshotPath) pageShots.push((await page.send('Page.captureScreenshot', { format: 'png' })).data);
   }
   await press(page, 'Enter');
   at = await waitFor('the answer', text('Brax Volto:'), at);
@@ -198,11 +200,56 @@ async function play() {
         `${nativeLines[differs]})`);
   console.log(`${keys.length} keys; ${pageLines.length} lines of trace on the page, ` +
               `${nativeLines.length} from the native game`);
-  for (const [name, shot] of [['story', storyShot], ['talk', talkShot], ['end', endShot]]) {
-    const expected = decodePng(readFileSync(join(work, `${name}.png`)));
-    let wrong = 0;
-    for (let i = 0; i < expected.rgba.length; i++) wrong += expected.rgba[i] !== shot.rgba[i];
-    check(shot.width === expected.width && shot.height === expected.height && wrong === 0,
-          `the canvas at the ${name} is the native picture (${wrong} bytes differ)`);
+  const pictures = {};
+  for (const name of ['story', 'talk', 'end']) {
+    pictures[name] = decodePng(readFileSync(join(work, `${name}.png`)));
   }
+  for (const [name, shot] of [['story', storyShot], ['end', endShot]]) {
+    const d = difference(shot, pictures[name]);
+    check(d.pixels === 0, `the canvas at the ${name} is the native picture (${d.pixels} pixels differ)`);
+  }
+  // The native picture never holds the cursor: the canvas is that picture while the cursor
+  // is dark, and that picture with one small box of the text's colour while it is lit.
+  let dark = 0, lit = 0;
+  const lits = [];
+  for (const shot of talkShots) {
+    const d = difference(shot, pictures.talk);
+    lits.push(d.pixels > 0);
+    if (d.pixels === 0) {
+      dark++;
+    } else if (d.width <= 8 && d.height <= 16 && d.colours.size === 1 && d.pixels === d.width * d.height) {
+      lit++;
+    } else {
+      check(false, `the canvas at the talk line is the native picture and the cursor: ` +
+                   `${d.pixels} pixels differ in ${d.width} x ${d.height}`);
+    }
+  }
+  check(dark > 0 && lit > 0, `the cursor blinks after the typed line: lit in ${lit} ` +
+                             `of ${talkShots.length} looks, dark in ${dark}`);
+  if (screenshotPath) {
+    // A page taken between two looks that both saw the cursor lit shows it lit too.
+    const i = lits.findIndex((l, n) => l && lits[n + 1]);
+    writeFileSync(screenshotPath, Buffer.from(pageShots[Math.max(i, 0)], 'base64'));
+  }
+}
+
+// Where two pictures of the same size differ: how many pixels, the box around them, and
+// the colours of the first picture there.
+function difference(a, b) {
+  if (a.width !== b.width || a.height !== b.height) {
+    return { pixels: Infinity, width: Infinity, height: Infinity, colours: new Set() };
+  }
+  let pixels = 0, left = Infinity, right = -1, top = Infinity, bottom = -1;
+  const colours = new Set();
+  for (let y = 0; y < a.height; y++) {
+    for (let x = 0; x < a.width; x++) {
+      const i = (y * a.width + x) * 4;
+      if (a.rgba.readUInt32BE(i) === b.rgba.readUInt32BE(i)) continue;
+      pixels++;
+      left = Math.min(left, x); right = Math.max(right, x);
+      top = Math.min(top, y); bottom = Math.max(bottom, y);
+      colours.add(a.rgba.readUInt32BE(i));
+    }
+  }
+  return { pixels, width: right - left + 1, height: bottom - top + 1, colours };
 }
