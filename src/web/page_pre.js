@@ -1,5 +1,5 @@
 // The page around the program: the picture in the canvas, scaled to the window at 4:3 with
-// sharp pixels and the text cursor over it; the keys, as the game's window takes them; the fullscreen button; the sound,
+// sharp pixels; the keys, as the game's window takes them; the fullscreen button; the sound,
 // which the browser allows only after the player's first key or click. The page's address
 // may ask for ?trace=1 (the trace, one line at a time, on the console), ?start=HH:MM:SS.CC
 // (the time of day at the start, for tests) and ?mute=1.
