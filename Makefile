@@ -14,7 +14,7 @@ PREFIX ?= /usr/local
 # needs none of their packages; one configured by `make test` keeps them.
 FIRST_CONFIGURE = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBRAX_TESTS=OFF)
 
-.PHONY: run test build install package bench web web-run clean
+.PHONY: run test build install package bench bench-web web web-run clean
 
 run: build
 	./$(BUILD)/brax3d $(ARGS)
@@ -62,6 +62,10 @@ web:
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAX_TESTS=OFF \
 		-DCMAKE_FIND_ROOT_PATH=$(abspath $(WEB_BUILD))/deps/prefix $(CMAKE_FLAGS)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page's download, first picture and idle main thread, in headless Chromium.
+bench-web: web
+	node bench/web_page.mjs $(WEB_BUILD) $(WEB_BUILD)/bench-results
 
 # The page, for this machine alone (127.0.0.1); Ctrl+C stops the server.
 web-run: web
