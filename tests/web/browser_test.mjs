@@ -174,6 +174,33 @@ async function play() {
   const endShot = await canvas();
   check(/has ended/.test(await page.evaluate("document.getElementById('status').textContent")),
         'the page says the game has ended');
+
+  // The button takes the page to fullscreen and back; the picture stays 4:3 and fills the
+  // stage it has.
+  const fitted = async () => page.evaluate(`(() => {
+    const c = document.getElementById('screen').getBoundingClientRect();
+    const s = document.getElementById('stage').getBoundingClientRect();
+    return { w: c.width, h: c.height, sw: s.width, sh: s.height,
+             full: document.fullscreenElement !== null };
+  })()`);
+  const click = async (id) => {
+    const [x, y] = await page.evaluate(`(() => { const r = document.getElementById('${id}')` +
+                                       `.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    }
+  };
+  const fits = (f) => Math.abs(f.w / f.h - 4 / 3) < 0.01 &&
+                      (Math.abs(f.w - f.sw) <= 1 || Math.abs(f.h - f.sh) <= 1);
+  const windowed = await fitted();
+  check(!windowed.full && fits(windowed), `the picture fills the window at 4:3: ${JSON.stringify(windowed)}`);
+  await click('fullscreen');
+  await sleep(300);
+  const full = await fitted();
+  check(full.full && fits(full), `the button shows the page fullscreen: ${JSON.stringify(full)}`);
+  await click('fullscreen');
+  await sleep(300);
+  check(!(await fitted()).full, 'the button leaves fullscreen');
   check(errors.length === 0, `no errors on the console: ${errors.join(' | ')}`);
 
   // The native game, from the keys of the page's trace.
