@@ -5,13 +5,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <functional>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/program.h"
+#include "platform/abrupt_end.h"
 #include "platform/headless_host.h"
 #include "platform/key_script.h"
+#include "platform/key_script_file.h"
 #include "platform/options.h"
 #include "platform/quit_signal.h"
 #include "platform/run_outputs.h"
@@ -23,29 +27,6 @@ namespace {
 
 using brax::Options;
 using brax::UsageError;
-
-std::string read_file(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-    std::string text;
-    if (in) {
-        char buffer[8192];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, n);
-    }
-    if (!in || std::ferror(in.get())) {
-        throw UsageError("cannot read key script " + path + ": " + std::strerror(errno));
-    }
-    return text;
-}
-
-brax::KeyScript load_key_script(const std::string& path) {
-    brax::KeyScript script = brax::parse_key_script(read_file(path));
-    if (!script.error.empty()) {
-        throw UsageError(path + ":" + std::to_string(script.error_line) + ": " + script.error);
-    }
-    return script;
-}
 
 // Runs the game to its end; a quit request (window closed, signal, time limit) is an end too.
 // The trace, when there is one, hears both the devices and the game.
@@ -64,13 +45,19 @@ void end_run(brax::Host& host, const brax::Machine& m, brax::RunOutputs& outputs
 }
 
 // The start time given, else the key script's, else noon.
-brax::TimeOfDay start_time(const Options& options, const brax::KeyScript& script) {
+brax::TimeOfDay start_time(const Options& options, const brax::KeyScriptFile& script) {
     return options.start ? *options.start : script.start.value_or(brax::TimeOfDay{12, 0, 0, 0});
 }
 
-void run_headless(const Options& options, brax::RunOutputs& outputs) {
-    brax::KeyScript script;
-    if (!options.keys_path.empty()) script = load_key_script(options.keys_path);
+// A script's events as the clock reaches them: the next one, none at its end.
+std::function<std::optional<brax::ScriptEvent>()> events_of(brax::KeyScriptReader& keys) {
+    return [&keys] { return keys.next(); };
+}
+
+// `script` is played from its text as the virtual clock reaches each line.
+void run_headless(const Options& options, const brax::KeyScriptFile& script,
+                  brax::RunOutputs& outputs) {
+    brax::KeyScriptReader keys(script.text);
     brax::HeadlessHost::Options host_options;
     host_options.start = start_time(options, script);
     // A recording ends where the window was closed.
@@ -78,8 +65,12 @@ void run_headless(const Options& options, brax::RunOutputs& outputs) {
     host_options.sample_rate = brax::RunOutputs::kAudioRate;
     host_options.audio_sink = outputs.audio_sink();
     host_options.quit = &brax::install_quit_signals();
+    host_options.more_keys = [&keys](brax::HeadlessHost& host) {
+        if (std::optional<brax::ScriptEvent> event = keys.next()) {
+            host.add_script_event(std::move(*event));
+        }
+    };
     brax::HeadlessHost host(host_options);
-    host.add_script(script.events);
     brax::TraceWriter* trace = outputs.trace([&host] { return host.now(); });
     brax::Machine m(host, trace);
     for (auto [index, time] : outputs.timed_screenshots()) {
@@ -91,13 +82,14 @@ void run_headless(const Options& options, brax::RunOutputs& outputs) {
 }
 
 #ifndef BRAX_HEADLESS_ONLY
-// A recording played back, or a game played and perhaps recorded.
-void run_window(const Options& options, brax::RunOutputs& outputs) {
-    brax::KeyScript script;
+// A game played in the window, and perhaps recorded; or a recording played back there.
+void run_window(const Options& options, const brax::KeyScriptFile& script,
+                brax::RunOutputs& outputs) {
+    brax::KeyScriptReader keys(script.text);
     brax::SdlHost::Settings settings;
     if (!options.keys_path.empty()) {
-        script = load_key_script(options.keys_path);
-        settings.playback = &script;
+        settings.playback = events_of(keys);
+        settings.stop = script.stop;
         settings.start = start_time(options, script);
     } else {
         settings.start = options.start;
@@ -123,43 +115,64 @@ void run_window(const Options& options, brax::RunOutputs& outputs) {
 }
 #endif
 
-int run(const Options& options) {
-    // Before any output file exists, so a signal from now on ends the run cleanly.
-    brax::install_quit_signals();
-    brax::RunOutputs outputs(options);
+// The inputs first, read whole, then the outputs, which must not replace them.
+void run(const Options& options) {
+    brax::KeyScriptFile script;
+    std::vector<brax::RunInput> inputs;
+    if (!options.keys_path.empty()) {
+        script = brax::load_key_script(options.keys_path, brax::install_quit_signals());
+        inputs.push_back({"--keys", options.keys_path, script.identity});
+    }
+    brax::RunOutputs outputs(options, inputs);
 #ifndef BRAX_HEADLESS_ONLY
     if (!options.headless) {
-        run_window(options, outputs);
-        return 0;
+        run_window(options, script, outputs);
+        return;
     }
 #endif
-    run_headless(options, outputs);
-    return 0;
+    run_headless(options, script, outputs);
+}
+
+// Text that does not reach standard output (a full disk, a closed pipe) is a failure.
+int print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "brax3d: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+void say(const char* message) {
+    std::fprintf(stderr, "brax3d: %s\n", brax::terminal_safe(message).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    brax::prepare_standard_streams();
+    brax::clean_up_on_crash();
+    std::set_new_handler([] { brax::end_abruptly("out of memory"); });
+    // Before any output file exists, so a signal from now on ends the run cleanly.
+    brax::install_quit_signals();
     std::vector<std::string_view> args(argv + 1, argv + argc);
 #ifdef BRAX_HEADLESS_ONLY
     args.insert(args.begin(), "--headless");
 #endif
     try {
         Options options = brax::parse_options(args);
-        if (options.help) {
-            std::fputs(brax::usage_text().c_str(), stdout);
-            return 0;
-        }
-        if (options.version) {
-            std::printf("brax3d %s\n", BRAX_VERSION);
-            return 0;
-        }
-        return run(options);
+        if (options.help) return print(brax::usage_text());
+        if (options.version) return print(std::string("brax3d ") + BRAX_VERSION + "\n");
+        run(options);
+        return 0;
+    } catch (const brax::QuitRequested&) {
+        return 0;  // a signal before the run began: nothing was written
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "brax3d: %s\n", e.what());
+        say(e.what());
         return 2;
+    } catch (const std::bad_alloc&) {
+        say("out of memory");
+        return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brax3d: %s\n", e.what());
+        say(e.what());
         return 1;
     }
 }

@@ -329,11 +329,9 @@ TEST(Options, RefusesBadInput) {
         {{"--headless", "--screenshot", "soon:a.png"}, "--screenshot wants a time"},
         {{"--headless", "--screenshot", "1:"}, "--screenshot needs a file name"},
         {{"--headless", "--until", "5", "--screenshot", "6:a.png"}, "after the end"},
-        {{"--headless", "--trace", "x", "--audio-out", "x"}, "x is named by two outputs"},
         {{"--headless", "--keys", ""}, "--keys needs a file name"},
         {{"--headless", "--record", "r.keys"}, "--record works only in the window"},
         {{"--keys", "k", "--record", "r.keys"}, "--record and --keys together"},
-        {{"--record", "same", "--trace", "same"}, "same is named by two outputs"},
         {{"--record", ""}, "--record needs a file name"},
         {{"--until", "5"}, "--until works only with --headless"},
         {{"--screenshot", "end:a.png"}, "--screenshot works only with --headless"},
@@ -468,17 +466,22 @@ TEST(Trace, WritesOneObjectALineWithTheTimeStamp) {
 
 using OutputFiles = TempDir;
 
-TEST_F(OutputFiles, AppearOnlyWhenCommitted) {
+TEST_F(OutputFiles, AppearOnlyWhenPublished) {
     {
         brax::OutputFile file(path("kept.txt"));
+        file.open();
         std::fputs("whole", file.stream());
         EXPECT_EQ(entries().size(), 1u);  // the temporary file only
         EXPECT_FALSE(fs::exists(path("kept.txt")));
-        file.commit();
+        file.finish();
+        EXPECT_FALSE(fs::exists(path("kept.txt")));
+        file.publish();
     }
     {
         brax::OutputFile file(path("dropped.txt"));
+        file.open();
         std::fputs("half", file.stream());
+        file.finish();
     }
     EXPECT_EQ(entries(), std::vector<std::string>{"kept.txt"});
     EXPECT_EQ(read_all(path("kept.txt")), "whole");
@@ -486,15 +489,17 @@ TEST_F(OutputFiles, AppearOnlyWhenCommitted) {
     EXPECT_THROW(brax::OutputFile(dir_.string()), brax::UsageError);
 }
 
-TEST_F(OutputFiles, ALinkIsWrittenThroughAndStaysALink) {
+TEST_F(OutputFiles, ALinkIsReplacedItselfAndItsTargetKept) {
     std::ofstream(path("target.txt")) << "old";
     fs::create_symlink(path("target.txt"), path("link.txt"));
     brax::OutputFile file(path("link.txt"));
+    file.open();
     std::fputs("new", file.stream());
-    file.commit();
-    EXPECT_TRUE(fs::is_symlink(path("link.txt")));
-    EXPECT_EQ(read_all(path("target.txt")), "new");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"link.txt", "target.txt"}));
+    file.finish();
+    file.publish();
+    EXPECT_FALSE(fs::is_symlink(path("link.txt")));
+    EXPECT_EQ(read_all(path("link.txt")), "new");
+    EXPECT_EQ(read_all(path("target.txt")), "old");
 }
 
 TEST_F(OutputFiles, PngReadsBackPixelForPixel) {
@@ -504,8 +509,10 @@ TEST_F(OutputFiles, PngReadsBackPixelForPixel) {
     }
     {
         brax::OutputFile file(path("p.png"));
+        file.open();
         brax::write_png(file.stream(), image);
-        file.commit();
+        file.finish();
+        file.publish();
     }
     brax::Image back = brax::read_png(path("p.png"));
     EXPECT_EQ(back.width, 7);
@@ -523,13 +530,15 @@ std::uint32_t le32(const std::string& s, std::size_t at) {
 TEST_F(OutputFiles, WavHeaderCountsTheSamples) {
     {
         brax::OutputFile file(path("s.wav"));
+        file.open();
         brax::WavWriter wav(file.stream(), 44100);
         const std::int16_t samples[] = {0, 1, -1, 32767, -32768};
         wav.append(samples, 5);
         std::vector<std::int16_t> more(5000, 7);
         wav.append(more.data(), more.size());
         wav.finish();
-        file.commit();
+        file.finish();
+        file.publish();
     }
     std::string bytes = read_all(path("s.wav"));
     ASSERT_EQ(bytes.size(), 44u + 2 * 5005);

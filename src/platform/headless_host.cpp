@@ -17,7 +17,9 @@ constexpr std::uint64_t kStuckPumps = 10'000'000;
 HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
 
 HeadlessHost::HeadlessHost(Options options)
-    : options_(std::move(options)), timeline_(options_.start), drain_(recording_sink()) {}
+    : options_(std::move(options)), timeline_(options_.start), drain_(recording_sink()) {
+    if (options_.more_keys) timeline_.set_more_keys([this] { options_.more_keys(*this); });
+}
 
 // The sound as time moves: kept when asked for, and passed on to the audio sink.
 AudioSink HeadlessHost::recording_sink() {
@@ -37,12 +39,14 @@ void HeadlessHost::type_at(double time, std::string_view text) {
 }
 
 void HeadlessHost::add_script(const std::vector<ScriptEvent>& events) {
-    for (const ScriptEvent& event : events) {
-        key_at(event.time, event.key,
-               event.repeat   ? Feed::repeat
-               : event.pasted ? Feed::pasted
-                              : Feed::typed);
-    }
+    for (const ScriptEvent& event : events) add_script_event(event);
+}
+
+void HeadlessHost::add_script_event(ScriptEvent event) {
+    key_at(event.time, std::move(event.key),
+           event.repeat   ? Feed::repeat
+           : event.pasted ? Feed::pasted
+                          : Feed::typed);
 }
 
 void HeadlessHost::at_time(double time, std::function<void()> action) {

@@ -27,6 +27,10 @@ class HeadlessHost : public Host {
         AudioSink audio_sink;
         // When set and true, the next poll or wait throws QuitRequested (a signal arrived).
         const std::atomic<bool>* quit = nullptr;
+        // Keys read as the clock reaches them, so a long script never sits in memory as
+        // events: called when every key given so far has gone down, it adds the next ones
+        // (none when the script has ended).
+        std::function<void(HeadlessHost&)> more_keys;
     };
 
     HeadlessHost();
@@ -46,6 +50,7 @@ class HeadlessHost : public Host {
     // The events of a key script: its keys typed, the characters of its "type" lines pasted,
     // its repeats as a held key's.
     void add_script(const std::vector<ScriptEvent>& events);
+    void add_script_event(ScriptEvent event);
 
     // Called with the virtual time each time the clock is about to move past `time`,
     // with the devices as they stand then (for screenshots at given times).

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/options.h"
 #include "services/keyboard.h"
 
 namespace brax {
@@ -86,15 +87,6 @@ std::optional<std::string> hex_key(std::string_view name) {
     return key;
 }
 
-std::optional<int> two_digits(std::string_view text, int max) {
-    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') {
-        return std::nullopt;
-    }
-    int value = (text[0] - '0') * 10 + (text[1] - '0');
-    if (value > max) return std::nullopt;
-    return value;
-}
-
 // A character of a "type" text as a key: printable ASCII, space and tab.
 std::optional<std::string> typed_key(unsigned char c) {
     if (c == '\t') return keys::tab;
@@ -103,7 +95,10 @@ std::optional<std::string> typed_key(unsigned char c) {
 }
 
 struct LineParser {
-    KeyScript& script;
+    std::vector<ScriptEvent>& events;
+    std::optional<double>& last_time;  // of the line above that held events
+    std::optional<TimeOfDay>& start;
+    std::optional<double>& stop;
     std::string error;
 
     bool fail(std::string message) {
@@ -118,16 +113,20 @@ struct LineParser {
         if (time_field == "start-time") return start_time(rest);
         std::optional<double> time = parse_seconds(time_field);
         if (!time) return fail("bad time \"" + shown(time_field) + "\" (want seconds, e.g. 1.5)");
-        if (script.stop) return fail("nothing may follow the stop");
-        if (!script.events.empty() && *time < script.events.back().time) {
+        if (stop) return fail("nothing may follow the stop");
+        if (last_time && *time < *last_time) {
             return fail("time " + shown(time_field) + " comes before the line above");
         }
         std::string_view key_field = take_field(rest);
         if (key_field.empty()) return fail("missing key after the time");
-        if (key_field == "type") return type(*time, rest);
+        if (key_field == "type") {
+            if (!type(*time, rest)) return false;
+            last_time = *time;
+            return true;
+        }
         if (key_field == "stop") {
-            if (!at_end(rest, "stop")) return false;
-            script.stop = *time;
+            if (!at_end(rest, "the stop")) return false;
+            stop = *time;
             return true;
         }
         const bool repeat = key_field == "repeat";
@@ -138,7 +137,8 @@ struct LineParser {
         std::optional<std::string> key = key_named(key_field);
         if (!key) return fail("unknown key \"" + shown(key_field) + "\"");
         if (!at_end(rest, "the key")) return false;
-        script.events.push_back({*time, std::move(*key), false, repeat});
+        events.push_back({*time, std::move(*key), false, repeat});
+        last_time = *time;
         return true;
     }
 
@@ -150,13 +150,13 @@ struct LineParser {
     }
 
     bool start_time(std::string_view rest) {
-        if (script.start) return fail("a second start-time");
-        if (!script.events.empty()) return fail("start-time comes after the first key");
+        if (start) return fail("a second start-time");
+        if (last_time || stop) return fail("start-time comes after the first key");
         std::string_view field = take_field(rest);
-        std::optional<TimeOfDay> start = parse_time_of_day(field);
-        if (!start) return fail("start-time wants HH:MM:SS.CC, not \"" + shown(field) + "\"");
+        std::optional<TimeOfDay> time = parse_time_of_day(field);
+        if (!time) return fail("start-time wants HH:MM:SS.CC, not \"" + shown(field) + "\"");
         if (!at_end(rest, "the start time")) return false;
-        script.start = start;
+        start = time;
         return true;
     }
 
@@ -171,23 +171,13 @@ struct LineParser {
                             shown(std::string_view(reinterpret_cast<const char*>(&c), 1)) +
                             "\" (printable ASCII only)");
             }
-            script.events.push_back({time, std::move(*key), true});
+            events.push_back({time, std::move(*key), true});
         }
         return true;
     }
 };
 
 }  // namespace
-
-std::optional<TimeOfDay> parse_time_of_day(std::string_view text) {
-    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
-        return std::nullopt;
-    }
-    auto h = two_digits(text.substr(0, 2), 23), m = two_digits(text.substr(3, 2), 59),
-         s = two_digits(text.substr(6, 2), 59), c = two_digits(text.substr(9, 2), 99);
-    if (!h || !m || !s || !c) return std::nullopt;
-    return TimeOfDay{*h, *m, *s, *c};
-}
 
 std::string time_of_day_text(const TimeOfDay& t) {
     char text[16];
@@ -261,6 +251,30 @@ std::string key_name(std::string_view key) {
     return out;
 }
 
+std::optional<ScriptEvent> KeyScriptReader::next() {
+    while (next_pending_ == pending_.size()) {
+        pending_.clear();
+        next_pending_ = 0;
+        if (text_.empty() || !error_.empty()) return std::nullopt;
+        ++line_;
+        std::size_t end = text_.find('\n');
+        std::string_view line = text_.substr(0, end);
+        text_.remove_prefix(end == std::string_view::npos ? text_.size() : end + 1);
+        if (line.size() > kMaxKeyScriptLine) {
+            error_ = "line longer than " + std::to_string(kMaxKeyScriptLine) + " bytes";
+            return std::nullopt;
+        }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        LineParser parser{pending_, last_time_, start_, stop_, {}};
+        if (!parser.parse(line)) {
+            error_ = std::move(parser.error);
+            pending_.clear();
+            return std::nullopt;
+        }
+    }
+    return std::move(pending_[next_pending_++]);
+}
+
 std::string key_script_line(const ScriptEvent& event) {
     char time[32];
     std::snprintf(time, sizeof time, "%.6f ", event.time);
@@ -282,22 +296,16 @@ std::string stop_line(double time) {
 
 KeyScript parse_key_script(std::string_view text) {
     KeyScript script;
-    LineParser parser{script, {}};
-    int number = 0;
-    while (!text.empty()) {
-        ++number;
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!parser.parse(line)) {
-            script.error_line = number;
-            script.error = std::move(parser.error);
-            script.events.clear();
-            script.start.reset();
-            script.stop.reset();
-            return script;
-        }
+    KeyScriptReader reader(text);
+    while (std::optional<ScriptEvent> event = reader.next())
+        script.events.push_back(std::move(*event));
+    if (!reader.error().empty()) {
+        script.error_line = reader.error_line();
+        script.error = reader.error();
+        script.events.clear();
+    } else {
+        script.start = reader.start();
+        script.stop = reader.stop();
     }
     return script;
 }

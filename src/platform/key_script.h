@@ -3,6 +3,7 @@
 // and the lines that write them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,39 @@ struct KeyScript {
     std::string error;
 };
 
+// Far beyond the keys of any run, and a bound on what a script can make the program hold.
+constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
+constexpr std::size_t kMaxKeyScriptLine = 4096;
+
+// Reads a script one event at a time, holding no more than one line's events, so a long
+// script can be played straight from its text. Any bytes are safe: a bad line ends it.
+class KeyScriptReader {
+  public:
+    explicit KeyScriptReader(std::string_view text) : text_(text) {}
+
+    // The next event, in time order; nothing at the end of the script or at a bad line.
+    std::optional<ScriptEvent> next();
+    // Set once next() has met a bad line: its number (from 1) and what is wrong with it.
+    int error_line() const { return error_.empty() ? 0 : line_; }
+    const std::string& error() const { return error_; }
+    // Lines read so far.
+    int lines() const { return line_; }
+    // The script's start-time and stop lines, as far as it has been read: the start-time
+    // comes before the first event, the stop after the last.
+    const std::optional<TimeOfDay>& start() const { return start_; }
+    const std::optional<double>& stop() const { return stop_; }
+
+  private:
+    std::string_view text_;
+    int line_ = 0;
+    std::vector<ScriptEvent> pending_;  // the current line's events not yet given out
+    std::size_t next_pending_ = 0;
+    std::optional<double> last_time_;
+    std::optional<TimeOfDay> start_;
+    std::optional<double> stop_;
+    std::string error_;
+};
+
 // Reads a whole script. Any bytes are safe: a bad line ends the parse with an error.
 KeyScript parse_key_script(std::string_view text);
 
@@ -44,15 +78,14 @@ std::optional<std::string> key_named(std::string_view name);
 // The KEY field of a poll string, its name where it has one: key_named reads it back.
 std::string key_name(std::string_view key);
 
-// The lines of a recording, which parse_key_script reads back to the same script: "TIME KEY"
-// for a key typed, "TIME repeat KEY" for a held key's repeat, "TIME type C" for a pasted
+// The lines of a recording, which the reader reads back to the same script: "TIME KEY" for a
+// key typed, "TIME repeat KEY" for a held key's repeat, "TIME type C" for a pasted
 // character; times to the microsecond.
 std::string key_script_line(const ScriptEvent& event);
 std::string start_time_line(const TimeOfDay& start);
 std::string stop_line(double time);
 
-// "HH:MM:SS.CC" as a time of day, and back.
-std::optional<TimeOfDay> parse_time_of_day(std::string_view text);
+// A time of day as "HH:MM:SS.CC", which parse_time_of_day reads back.
 std::string time_of_day_text(const TimeOfDay& time);
 
 // A plain decimal number of seconds ("12", "0.5", ".25"); no sign, exponent or blanks.

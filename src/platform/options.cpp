@@ -21,6 +21,15 @@ std::optional<int> parse_int(std::string_view text) {
     return value;
 }
 
+std::optional<int> two_digits(std::string_view text, int max) {
+    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') {
+        return std::nullopt;
+    }
+    int value = (text[0] - '0') * 10 + (text[1] - '0');
+    if (value > max) return std::nullopt;
+    return value;
+}
+
 class Parser {
   public:
     explicit Parser(std::span<const std::string_view> args) : args_(args) {}
@@ -164,14 +173,6 @@ class Parser {
                      " s lies after the end of the run (--until)");
             }
         }
-        std::set<std::string> outputs;
-        auto claim = [&](const std::string& p) {
-            if (!p.empty() && !outputs.insert(p).second) fail(p + " is named by two outputs");
-        };
-        for (const Screenshot& shot : o_.screenshots) claim(shot.path);
-        claim(o_.audio_out);
-        claim(o_.trace);
-        claim(o_.record);
     }
 
     std::span<const std::string_view> args_;
@@ -180,7 +181,57 @@ class Parser {
     Options o_;
 };
 
+// The length of the UTF-8 sequence at the start of `s` when it is a character from U+00A0
+// up (no C1 control, no overlong form, no surrogate); 0 otherwise.
+std::size_t utf8_character(std::string_view s) {
+    auto byte = [&](std::size_t i) -> unsigned char {
+        return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+    };
+    auto follows = [&](std::size_t i) { return (byte(i) & 0xc0) == 0x80; };
+    unsigned char c = byte(0), c1 = byte(1);
+    if (c >= 0xc2 && c <= 0xdf) return follows(1) && (c > 0xc2 || c1 >= 0xa0) ? 2 : 0;
+    if (c >= 0xe0 && c <= 0xef) {
+        bool ok = follows(1) && follows(2) && (c != 0xe0 || c1 >= 0xa0) && (c != 0xed || c1 < 0xa0);
+        return ok ? 3 : 0;
+    }
+    if (c >= 0xf0 && c <= 0xf4) {
+        bool ok = follows(1) && follows(2) && follows(3) && (c != 0xf0 || c1 >= 0x90) &&
+                  (c != 0xf4 || c1 < 0x90);
+        return ok ? 4 : 0;
+    }
+    return 0;
+}
+
 }  // namespace
+
+std::string terminal_safe(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    while (!text.empty()) {
+        auto c = static_cast<unsigned char>(text.front());
+        std::size_t n = c >= 0x20 && c < 0x7f ? 1 : utf8_character(text);
+        if (n > 0) {
+            out.append(text.substr(0, n));
+            text.remove_prefix(n);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            text.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+std::optional<TimeOfDay> parse_time_of_day(std::string_view text) {
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
+        return std::nullopt;
+    }
+    auto h = two_digits(text.substr(0, 2), 23), m = two_digits(text.substr(3, 2), 59),
+         s = two_digits(text.substr(6, 2), 59), c = two_digits(text.substr(9, 2), 99);
+    if (!h || !m || !s || !c) return std::nullopt;
+    return TimeOfDay{*h, *m, *s, *c};
+}
 
 Options parse_options(std::span<const std::string_view> args) {
     return Parser(args).run();

@@ -45,4 +45,12 @@ Options parse_options(std::span<const std::string_view> args);
 // The --help text: usage, every option, the controls.
 std::string usage_text();
 
+// `text` as the program echoes it in a message: bytes that could steer a terminal (control
+// characters, C1 controls, bytes that are not UTF-8) written as \xNN, as key-script errors
+// show them; printable ASCII and other UTF-8 characters as they are.
+std::string terminal_safe(std::string_view text);
+
+// "HH:MM:SS.CC" as a time of day.
+std::optional<TimeOfDay> parse_time_of_day(std::string_view text);
+
 }  // namespace brax

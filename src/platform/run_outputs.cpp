@@ -1,7 +1,10 @@
-// The run's output files, each complete before it takes its name.
+// The run's output files, each complete before any takes its name.
 #include "platform/run_outputs.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/png_io.h"
@@ -9,17 +12,84 @@
 #include "services/screen.h"
 
 namespace brax {
+namespace {
 
-RunOutputs::RunOutputs(const Options& options) {
+std::string png_bytes(const Image& image) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&data, &size);
+    if (!memory) throw std::bad_alloc();
+    try {
+        write_png(memory, image);
+    } catch (...) {
+        std::fclose(memory);
+        std::free(data);
+        throw;
+    }
+    std::fclose(memory);
+    std::string bytes(data, size);
+    std::free(data);
+    return bytes;
+}
+
+// The place was proved writable at the start: failing now is the machine's failure (a full
+// disk), not the user's.
+void open_at_the_end(OutputFile& file) {
+    try {
+        file.open();
+    } catch (const UsageError& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+}  // namespace
+
+RunOutputs::RunOutputs(const Options& options, const std::vector<RunInput>& inputs) {
     for (const Screenshot& request : options.screenshots) {
-        shots_.push_back({request, std::make_unique<OutputFile>(request.path), false});
+        shots_.push_back({request, std::make_unique<OutputFile>(request.path), std::nullopt});
     }
     if (!options.trace.empty()) trace_file_ = std::make_unique<OutputFile>(options.trace);
-    if (!options.audio_out.empty()) {
-        audio_file_ = std::make_unique<OutputFile>(options.audio_out);
-        wav_ = std::make_unique<WavWriter>(audio_file_->stream(), kAudioRate);
-    }
+    if (!options.audio_out.empty()) audio_file_ = std::make_unique<OutputFile>(options.audio_out);
     if (!options.record.empty()) record_file_ = std::make_unique<OutputFile>(options.record);
+    refuse_clashes(inputs);
+    // A screenshot's file is written whole at the end; a stream is opened now all the same,
+    // as the trace's and the sound's are, so a pipe's reader is found before the run.
+    for (Shot& shot : shots_) shot.file->probe();
+    if (trace_file_) trace_file_->open();
+    if (audio_file_) {
+        audio_file_->open();
+        wav_ =
+            std::make_unique<WavWriter>(audio_file_->stream(), kAudioRate, audio_file_->seekable());
+    }
+    if (record_file_) record_file_->open();
+}
+
+void RunOutputs::refuse_clashes(const std::vector<RunInput>& inputs) const {
+    struct Named {
+        std::string option, path;
+        const FileIdentity* identity;
+    };
+    std::vector<Named> named;
+    for (const RunInput& input : inputs)
+        named.push_back({input.option, input.path, &input.identity});
+    for (const Shot& shot : shots_) {
+        named.push_back({"--screenshot", shot.file->path(), &shot.file->identity()});
+    }
+    if (trace_file_) named.push_back({"--trace", trace_file_->path(), &trace_file_->identity()});
+    if (audio_file_) {
+        named.push_back({"--audio-out", audio_file_->path(), &audio_file_->identity()});
+    }
+    if (record_file_) {
+        named.push_back({"--record", record_file_->path(), &record_file_->identity()});
+    }
+    for (std::size_t j = inputs.size(); j < named.size(); ++j) {
+        for (std::size_t i = 0; i < j; ++i) {
+            if (named[i].identity->same_file(*named[j].identity)) {
+                throw UsageError(named[i].option + " " + named[i].path + " and " + named[j].option +
+                                 " " + named[j].path + " name the same file");
+            }
+        }
+    }
 }
 
 void RunOutputs::record_line(const std::string& line) {
@@ -65,12 +135,9 @@ std::vector<std::pair<std::size_t, double>> RunOutputs::timed_screenshots() cons
 }
 
 void RunOutputs::take_screenshot(std::size_t index, const Screen& screen) {
-    Shot& shot = shots_.at(index);
-    shot.file->rewind();
     Image image;
     present_picture(screen, image);
-    write_png(shot.file->stream(), image);
-    shot.taken = true;
+    shots_.at(index).png = png_bytes(image);
 }
 
 void RunOutputs::commit(const Screen& screen, double end_time) {
@@ -78,22 +145,28 @@ void RunOutputs::commit(const Screen& screen, double end_time) {
     // the clock had reached without moving past.
     for (std::size_t i = 0; i < shots_.size(); ++i) {
         const std::optional<double>& time = shots_[i].request.time;
-        if (!time || (!shots_[i].taken && *time <= end_time)) take_screenshot(i, screen);
+        if (!time || (!shots_[i].png && *time <= end_time)) take_screenshot(i, screen);
     }
     if (trace_) trace_->on_end();
     if (wav_) wav_->finish();
     for (Shot& shot : shots_) {
-        if (shot.taken) {
-            shot.file->commit();
+        if (shot.png) {
+            open_at_the_end(*shot.file);
+            std::fwrite(shot.png->data(), 1, shot.png->size(), shot.file->stream());
+            shot.png.reset();
         } else {
-            shot.file->discard();
             std::fprintf(stderr, "brax3d: warning: the run ended before %g s; %s not written\n",
                          *shot.request.time, shot.request.path.c_str());
         }
+        shot.file->finish();  // closed at once: a thousand screenshots never hold a thousand files
     }
-    if (trace_file_) trace_file_->commit();
-    if (audio_file_) audio_file_->commit();
-    if (record_file_) record_file_->commit();
+    if (trace_file_) trace_file_->finish();
+    if (audio_file_) audio_file_->finish();
+    if (record_file_) record_file_->finish();
+    for (Shot& shot : shots_) shot.file->publish();
+    if (trace_file_) trace_file_->publish();
+    if (audio_file_) audio_file_->publish();
+    if (record_file_) record_file_->publish();
 }
 
 }  // namespace brax

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/key_script.h"
@@ -19,13 +20,23 @@ namespace brax {
 
 class Screen;
 
+// A file the run reads, which no output may replace.
+struct RunInput {
+    std::string option;  // "--keys"
+    std::string path;
+    FileIdentity identity;
+};
+
 class RunOutputs {
   public:
     static constexpr int kAudioRate = 44100;
 
-    // Opens every output under its temporary name; throws UsageError for a path that
-    // cannot be written. Nothing appears under the asked-for names before commit().
-    explicit RunOutputs(const Options& options);
+    // Looks at every output the options ask for and refuses (UsageError, naming both
+    // options) any two that name one file, or one that names an input; then opens the
+    // trace and the sound under their temporary names and proves the screenshots' places
+    // writable. Throws UsageError for a path that cannot be written. Nothing appears under
+    // the asked-for names before commit().
+    explicit RunOutputs(const Options& options, const std::vector<RunInput>& inputs = {});
 
     // The trace, stamped by `clock`; nullptr when no trace was asked for.
     TraceWriter* trace(std::function<double()> clock);
@@ -46,18 +57,24 @@ class RunOutputs {
 
     // The screenshots asked for at given times, with their index for take_screenshot.
     std::vector<std::pair<std::size_t, double>> timed_screenshots() const;
+    // Keeps the picture, encoded, until the run has ended well.
     void take_screenshot(std::size_t index, const Screen& screen);
 
     // The program has ended at `end_time`: the end screenshots, the trace's last line, the WAV
-    // lengths, then every file to its name. Warns on stderr of screenshots the run did not reach.
+    // lengths; then every file complete under its temporary name, and only then every file
+    // to its name, so an output that cannot be written leaves all the names as they were.
+    // Warns on stderr of screenshots the run did not reach.
     void commit(const Screen& screen, double end_time);
 
   private:
     struct Shot {
         Screenshot request;
         std::unique_ptr<OutputFile> file;
-        bool taken = false;
+        std::optional<std::string> png;
     };
+
+    void refuse_clashes(const std::vector<RunInput>& inputs) const;
+    void record_line(const std::string& line);
 
     std::vector<Shot> shots_;
     std::unique_ptr<OutputFile> trace_file_;
@@ -65,7 +82,6 @@ class RunOutputs {
     std::unique_ptr<OutputFile> audio_file_;
     std::unique_ptr<WavWriter> wav_;
     std::unique_ptr<OutputFile> record_file_;
-    void record_line(const std::string& line);
 };
 
 }  // namespace brax

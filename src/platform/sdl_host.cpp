@@ -7,23 +7,25 @@
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "platform/display_watch.h"
 #include "platform/quiet_stderr.h"
 #include "platform/sdl_keys.h"
+#include "platform/time_of_day.h"
 #include "services/keyboard.h"
 
 namespace brax {
@@ -46,17 +48,6 @@ bool windowless_fallback() {
     std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     return (driver == "offscreen" || driver == "dummy") && !(asked && driver == asked);
-}
-
-TimeOfDay time_of_day_now() {
-    auto wall = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    auto since = wall.time_since_epoch();
-    auto hundredths =
-        std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000 / 10;
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
 }
 
 }  // namespace
@@ -99,6 +90,7 @@ SdlHost::Library::Library() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     {
+        DisplayWatch watch;  // the display answers in time, and its failures end us cleanly
         QuietStderr quiet;
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
@@ -120,15 +112,17 @@ SdlHost::SdlHost(Settings settings)
       counter_rate_(static_cast<double>(SDL_GetPerformanceFrequency())),
       video_({settings_.fullscreen, settings_.scale, settings_.vsync}),
       audio_(settings_.mute, settings_.audio_sink),
-      timeline_(settings_.start ? *settings_.start : time_of_day_now()) {
-    if (const KeyScript* script = settings_.playback) {
-        for (const ScriptEvent& e : script->events) {
-            timeline_.add_key(microseconds(e.time), e.key,
-                              e.repeat   ? Timeline::Feed::repeat
-                              : e.pasted ? Timeline::Feed::pasted
-                                         : Timeline::Feed::typed);
-        }
-        if (script->stop) quit_at_ = microseconds(*script->stop);
+      timeline_(settings_.start ? *settings_.start : local_time_of_day()) {
+    if (settings_.playback) {
+        timeline_.set_more_keys([this] {
+            if (std::optional<ScriptEvent> e = settings_.playback()) {
+                timeline_.add_key(microseconds(e->time), std::move(e->key),
+                                  e->repeat   ? Timeline::Feed::repeat
+                                  : e->pasted ? Timeline::Feed::pasted
+                                              : Timeline::Feed::typed);
+            }
+        });
+        if (settings_.stop) quit_at_ = microseconds(*settings_.stop);
     }
     if (settings_.quit_fd >= 0) quit_watch_ = std::make_unique<QuitWatch>(settings_.quit_fd);
 }
@@ -237,12 +231,10 @@ void SdlHost::play_sound_to(std::int64_t run_us) {
 // The picture shows the run at its present moment, so it goes out no sooner than that
 // moment's real one, and at most once a display frame; a picture that changes by itself
 // goes out when it is due.
-double SdlHost::picture_due() const {
-    double due = video_.redraw_due();
-    if (video_.picture_changed()) {
-        due = std::min(due, std::max(video_.next_frame(), real_moment(timeline_.now_us())));
-    }
-    return std::max(due, video_.next_frame());
+double SdlHost::picture_due() {
+    const double due = video_.next_present(real_now());
+    if (due == std::numeric_limits<double>::infinity()) return due;
+    return std::max(due, real_moment(timeline_.now_us()));
 }
 
 // `latest` is the last moment of the run the picture can stand for: the end of the wait.
@@ -270,8 +262,9 @@ void SdlHost::pump() {
     present_if_due(real_now(), timeline_.now_us());
 }
 
-// The next real moment a wait must look up: its end, a picture to show, sound to hand on.
-double SdlHost::next_wake(double real, double end) const {
+// The next real moment a wait must look up: its end, a picture to show (a change, the text
+// cursor's blink), sound to hand on.
+double SdlHost::next_wake(double real, double end) {
     double wake = std::min(end, picture_due());
     if (double feed = audio_.seconds_until_feed(); feed >= 0.0) wake = std::min(wake, real + feed);
     return wake;

@@ -42,10 +42,12 @@ class SdlHost : public Host {
         std::function<void(double)> on_present;
         // The time of day when the run starts; by default the time of day now.
         std::optional<TimeOfDay> start;
-        // A recording played back: its keys go down at their moments and its stop ends the
-        // run. The keyboard is ignored meanwhile, but for Escape, which ends the run as
-        // closing the window does.
-        const KeyScript* playback = nullptr;
+        // A recording played back: `playback` gives its keys one after another in time order
+        // (none at its end), each to go down at its moment, and the run ends at `stop`. The
+        // keyboard is ignored meanwhile, but for Escape, which ends the run as closing the
+        // window does.
+        std::function<std::optional<ScriptEvent>()> playback;
+        std::optional<double> stop;
         // Told of each key the player presses, with the moment of the run it goes down at,
         // and of the moment a closed window or a signal ends the run: what a recording holds.
         std::function<void(const ScriptEvent&)> on_key;
@@ -93,9 +95,9 @@ class SdlHost : public Host {
     void key_pressed(const KeyPress& press);
     void request_quit();
     void play_sound_to(std::int64_t run_us);
-    double picture_due() const;
+    double picture_due();
     void present_if_due(double real, std::int64_t latest);
-    double next_wake(double real, double end) const;
+    double next_wake(double real, double end);
     bool sleep_until(double real);
     void look();
 

@@ -4,37 +4,35 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/time_of_day.h"
 #include "services/keyboard.h"
 
 namespace brax {
 
 TimeOfDay Timeline::time_of_day() const {
-    const TimeOfDay& s = start_;
-    std::int64_t start_cs =
-        ((static_cast<std::int64_t>(s.hours) * 60 + s.minutes) * 60 + s.seconds) * 100 +
-        s.hundredths;
-    std::int64_t cs = (start_cs + now_us_ / 10'000) % (24LL * 3600 * 100);
-    TimeOfDay t;
-    t.hundredths = static_cast<int>(cs % 100);
-    t.seconds = static_cast<int>(cs / 100 % 60);
-    t.minutes = static_cast<int>(cs / 6000 % 60);
-    t.hours = static_cast<int>(cs / 360000);
-    return t;
+    return time_of_day_after(start_, now_us_);
 }
 
 void Timeline::add_key(std::int64_t time_us, std::string key, Feed feed) {
-    if (!keys_.empty() && time_us < keys_.back().time_us) {
+    if (time_us < last_key_us_)
         throw std::invalid_argument("scripted keys must come in time order");
-    }
+    last_key_us_ = time_us;
     keys_.push_back({time_us, std::move(key), feed});
+}
+
+const Timeline::Key* Timeline::next_key() const {
+    if (next_key_ == keys_.size()) {
+        keys_.clear();
+        next_key_ = 0;
+        if (more_keys_) more_keys_();
+    }
+    return next_key_ < keys_.size() ? &keys_[next_key_] : nullptr;
 }
 
 std::int64_t Timeline::wait_end(std::int64_t end, bool wake_on_key) const {
     end = std::max(end, now_us_);
-    if (wake_on_key && next_key_ < keys_.size() && keys_[next_key_].time_us < end &&
-        !waiting_for_room()) {
-        return std::max(keys_[next_key_].time_us, now_us_);
-    }
+    const Key* key = wake_on_key ? next_key() : nullptr;
+    if (key && key->time_us < end && !waiting_for_room()) return std::max(key->time_us, now_us_);
     return end;
 }
 
@@ -47,16 +45,16 @@ void Timeline::advance_to(std::int64_t time_us) {
 // not lost to the buffer the paste filled.
 void Timeline::deliver_due_keys() {
     if (!keyboard_) return;
-    while (next_key_ < keys_.size() && keys_[next_key_].time_us <= now_us_) {
+    for (const Key* k; (k = next_key()) && k->time_us <= now_us_;) {
         if (waiting_for_room()) {
             backlog_ = true;
             return;
         }
-        const Key& k = keys_[next_key_++];
-        if (k.feed == Feed::repeat) {
-            keyboard_->key_repeat(k.key);
+        ++next_key_;
+        if (k->feed == Feed::repeat) {
+            keyboard_->key_repeat(k->key);
         } else {
-            keyboard_->key_down(k.key);
+            keyboard_->key_down(k->key);
         }
     }
     backlog_ = false;  // every due key is in: the next one comes at its own time

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ class Timeline {
     // A key goes down at `time_us`; keys come in non-decreasing time order.
     void add_key(std::int64_t time_us, std::string key, Feed feed);
     std::size_t pending_keys() const { return keys_.size() - next_key_; }
+    // Keys read as the clock reaches them, so a long script never sits in memory as events:
+    // called when every key given so far has gone down, `more` adds the next ones with
+    // add_key (none when the script has ended).
+    void set_more_keys(std::function<void()> more) { more_keys_ = std::move(more); }
 
     // Where a wait that begins now and runs to `end` ends: at `end`, or at the next key's
     // microsecond when it wakes on keys. Nothing reads the keyboard during a wait, so keys
@@ -57,13 +62,18 @@ class Timeline {
         std::string key;
         Feed feed;
     };
+    const Key* next_key() const;
     bool waiting_for_room() const;
 
     TimeOfDay start_;
+    std::function<void()> more_keys_;
     Keyboard* keyboard_ = nullptr;
     std::int64_t now_us_ = 0;
-    std::vector<Key> keys_;
-    std::size_t next_key_ = 0;
+    // Emptied whenever every key in it has gone down; mutable, as the next keys are read
+    // when they are first asked for.
+    mutable std::vector<Key> keys_;
+    mutable std::size_t next_key_ = 0;
+    std::int64_t last_key_us_ = 0;
     bool backlog_ = false;  // due keys are held up behind a paste that found the buffer full
 };
 

@@ -1,6 +1,7 @@
 // The WAV writer: a canonical 44-byte header, then little-endian samples.
 #include "platform/wav_writer.h"
 
+#include <algorithm>
 #include <array>
 
 namespace brax {
@@ -12,16 +13,21 @@ void put_le(std::FILE* out, std::uint32_t value, int bytes) {
     std::fwrite(b.data(), 1, static_cast<std::size_t>(bytes), out);
 }
 
+// The lengths of a WAV whose end is not known when its header goes out.
+constexpr std::uint32_t kOpenLength = 0xFFFFFFFF;
+
 }  // namespace
 
-WavWriter::WavWriter(std::FILE* out, int sample_rate) : out_(out), sample_rate_(sample_rate) {
+WavWriter::WavWriter(std::FILE* out, int sample_rate, bool seekable)
+    : out_(out), sample_rate_(sample_rate), seekable_(seekable) {
+    if (seekable_) header_at_ = std::max(0L, std::ftell(out_));
     header();
 }
 
 void WavWriter::header() {
-    auto data_bytes = static_cast<std::uint32_t>(samples_ * 2);
+    auto data_bytes = seekable_ ? static_cast<std::uint32_t>(samples_ * 2) : kOpenLength;
     std::fwrite("RIFF", 1, 4, out_);
-    put_le(out_, 36 + data_bytes, 4);
+    put_le(out_, seekable_ ? 36 + data_bytes : kOpenLength, 4);
     std::fwrite("WAVEfmt ", 1, 8, out_);
     put_le(out_, 16, 4);  // size of the format chunk
     put_le(out_, 1, 2);   // PCM
@@ -51,7 +57,8 @@ void WavWriter::append(const std::int16_t* samples, std::size_t count) {
 }
 
 void WavWriter::finish() {
-    std::fseek(out_, 0, SEEK_SET);
+    if (!seekable_) return;
+    std::fseek(out_, header_at_, SEEK_SET);
     header();
     std::fseek(out_, 0, SEEK_END);
 }

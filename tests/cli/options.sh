@@ -42,10 +42,10 @@ stray|unexpected argument "stray"
 --headless --screenshot -1:shot.png|--screenshot wants a time
 --headless --screenshot 5:|--screenshot needs a file name
 --headless --until 10 --screenshot 11:shot.png|after the end of the run
---headless --trace same --screenshot end:same|same is named by two outputs
+--headless --trace same --screenshot end:same|--screenshot same and --trace same name the same file
 --headless --record game.keys|--record works only in the window
 --keys game.keys --record again.keys|--record and --keys together
---record same --audio-out same|same is named by two outputs
+--record same --audio-out same|--audio-out same and --record same name the same file
 --record nodir/game.keys|cannot write nodir/game.keys
 --until 10|--until works only with --headless
 --screenshot end:shot.png|--screenshot works only with --headless

@@ -37,6 +37,10 @@ class Desktop:
             self.display = ":" + f.readline().strip()
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         self.env.pop("SDL_VIDEODRIVER", None)
+        # Under the sanitizers: the desktop's libraries (D-Bus, the X11 driver) keep memory
+        # until the process ends; leaks of our own are the soak's to find.
+        self.env["ASAN_OPTIONS"] = ":".join(
+            filter(None, [self.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         self.wm = subprocess.Popen(["evilwm", "-fn", "fixed"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return self

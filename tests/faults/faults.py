@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Faults a desktop or an operating system can throw at the game, tried on the real SDL window
-under Xvfb: no display, no sound device, and the window closed, SIGTERM and SIGINT in every
-phase of a run. Each must end the program cleanly and at once.
+under Xvfb: no display, no sound device, the display failing in every way it can, and the
+window closed, SIGTERM and SIGINT in every phase of a run. Each must end the program cleanly
+and at once.
 
 Usage: tests/faults/faults.py PATH/TO/brax3d [PHASE...]
 (brax_fault_phase, built beside brax3d, holds the kill's and the catch's pauses)
@@ -10,6 +11,7 @@ import contextlib
 import ctypes
 import json
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -34,22 +36,32 @@ def fail(what):
 
 # --- the X server and the window ------------------------------------------------------------
 
+SCREEN = (1280, 1024)
+
+
 @contextlib.contextmanager
-def own_display():
-    """A fresh Xvfb for one run: windows of runs side by side never share focus, keyboard map
-    or input, so no run's keys reach another."""
+def own_server():
+    """A fresh Xvfb for one run, and its process: windows of runs side by side never share
+    focus, keyboard map or input, so no run's keys reach another."""
     r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0",
+                             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"], pass_fds=(w,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     with os.fdopen(r) as f:
         number = f.readline().strip()
     try:
-        yield ":" + number
+        yield ":" + number, xvfb
     finally:
+        xvfb.send_signal(signal.SIGCONT)  # a server stopped by a fault must hear its end
         xvfb.terminate()
         xvfb.wait()
+
+
+@contextlib.contextmanager
+def own_display():
+    with own_server() as (display, _):
+        yield display
 
 
 def window_of(pid, display, timeout=5.0):
@@ -114,14 +126,14 @@ def close_window(window, display):
 # --- runs -------------------------------------------------------------------------------------
 
 class Run:
-    def __init__(self, env, command=None):
+    def __init__(self, env, command=None, args=(), preexec=None):
         self.dir = tempfile.mkdtemp(prefix="brax-fault-")
         self.err_path = os.path.join(self.dir, "stderr")
         self.trace = os.path.join(self.dir, "trace.jsonl")
         with open(self.err_path, "w") as err:
-            self.proc = subprocess.Popen(command or [BIN, "--trace", self.trace], env=env,
+            self.proc = subprocess.Popen(command or [BIN, "--trace", self.trace, *args], env=env,
                                          stdout=subprocess.PIPE, stderr=err,
-                                         start_new_session=True)
+                                         start_new_session=True, preexec_fn=preexec)
         self.start = time.monotonic()
 
     def at(self, seconds):
@@ -158,6 +170,10 @@ class Run:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+
+    def files_left(self):
+        """What the run left in its directory: a trace, or a partial file of one."""
+        return sorted(set(os.listdir(self.dir)) - {"stderr"})
 
     def trace_lines(self):
         try:
@@ -233,6 +249,171 @@ def no_sound_on(display):
             fail(f"no sound: the wait for the note queue took {black_wait:.2f} s, want about 3.5")
         print(f"no sound: {lines[0]!r}; console {console:.2f} s, queue wait {black_wait:.2f} s")
     return 1
+
+
+# --- the display failing -----------------------------------------------------------------------
+
+def destroy_window(window, display):
+    """Another client destroys the program's window under it."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XSetErrorHandler(X_ERROR_HANDLER)
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x.XOpenDisplay(display.encode())
+    x.XDestroyWindow(d, window)
+    x.XSync(d, 0)
+    x.XCloseDisplay(d)
+
+
+def geometry(window, display):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
+                         env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
+    fields = dict(line.split("=", 1) for line in out.stdout.split())
+    return int(fields.get("WIDTH", 0)), int(fields.get("HEIGHT", 0))
+
+
+def address_space(megabytes):
+    limit = megabytes << 20
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
+SANITIZED = b"libasan" in subprocess.run(["ldd", BIN], capture_output=True).stdout
+
+# Each failure: extra environment, what is done to the server before the run starts, what the
+# fault does once the window is up (None: nothing, the failure comes at the start), and the
+# text of the one line wanted. Each must end in that line within 2 s with status 1, leaving
+# no file at all.
+DISPLAY_FAILURES = {
+    "the X server killed": ({}, None, lambda window, display, xvfb: xvfb.kill(),
+                            "lost the display"),
+    "the connection killed (xdotool windowkill)": (
+        {}, None, lambda window, display, xvfb: subprocess.run(
+            ["xdotool", "windowkill", str(window)], env=dict(os.environ, DISPLAY=display)),
+        "lost the display"),
+    "the window destroyed by another client": (
+        {}, None, lambda window, display, xvfb: destroy_window(window, display),
+        "the display refused the window's requests"),
+    "an authority file without end (XAUTHORITY=/dev/zero)": (
+        {"XAUTHORITY": "/dev/zero"}, None, None, "did not answer"),
+    "an X server that never answers (stopped before the start)": (
+        {}, lambda xvfb: xvfb.send_signal(signal.SIGSTOP), None, "did not answer"),
+}
+
+
+def display_failure(name):
+    extra, before, fault, wanted = DISPLAY_FAILURES[name]
+    with own_server() as (display, xvfb):
+        if before:
+            before(xvfb)
+        run = Run(dict(window_env(display), **extra))
+        if fault:
+            window = window_of(run.proc.pid, display)
+            run.at(1.5)  # the opening's animations under way
+            if window is None or run.proc.poll() is not None:
+                run.kill()
+                fail(f"{name}: no window, or the program had already ended")
+                return
+            fault(window, display, xvfb)
+        status, took = run.wait(2.0)
+        run.kill()
+    lines = run.stderr().splitlines()
+    if status != 1:
+        fail(f"{name}: status {status}, want 1 within 2 s")
+    if len(lines) != 1 or not lines[0].startswith("brax3d: ") or wanted not in lines[0]:
+        fail(f"{name}: said {lines!r}, want one line with {wanted!r}")
+    if run.files_left():
+        fail(f"{name}: left {run.files_left()}")
+    print(f"{name}: status {status} in {took * 1000:.0f} ms: {lines[:1]}")
+
+
+def stopped_server():
+    """The X server stopped (SIGSTOP) under a running game: the program hangs in Xlib, where
+    the first SIGTERM cannot end it; the second must, at once. The trace is then complete
+    (the hang came after it was written) or gone, never a partial file."""
+    name = "the X server stopped, then SIGTERM twice"
+    with own_server() as (display, xvfb):
+        run = Run(window_env(display))
+        window_of(run.proc.pid, display)
+        run.at(1.5)
+        xvfb.send_signal(signal.SIGSTOP)
+        time.sleep(0.5)
+        run.proc.send_signal(signal.SIGTERM)
+        time.sleep(0.3)
+        stuck = run.proc.poll() is None
+        run.proc.send_signal(signal.SIGTERM)
+        status, took = run.wait(2.0)
+        run.kill()
+    if not stuck:
+        fail(f"{name}: the first SIGTERM ended it (status {run.proc.returncode}): nothing tried")
+    elif status != -signal.SIGTERM:
+        fail(f"{name}: status {status}, want death by SIGTERM")
+    elif took > EXIT_LIMIT / 2:
+        fail(f"{name}: ended {took * 1000:.0f} ms after the second, want {EXIT_LIMIT * 500:.0f}")
+    left = run.files_left()
+    complete = left == ["trace.jsonl"] and run.trace_lines()[-1]["ev"] == "end"
+    if left and not complete:
+        fail(f"{name}: left {left}")
+    print(f"{name}: {'stuck after the first' if stuck else 'ended by the first'}; "
+          f"status {status} {took * 1000:.0f} ms after the second")
+
+
+def scale_too_large():
+    """--scale 16 asks for 10240 x 7680: the window is lowered to the largest that fits,
+    with one line saying so."""
+    name = "--scale 16"
+    with own_display() as display:
+        run = Run(window_env(display), args=("--scale", "16"))
+        window = window_of(run.proc.pid, display)
+        run.at(1.0)
+        size = geometry(window, display) if window else (0, 0)
+        run.proc.send_signal(signal.SIGTERM)
+        status, _ = run.wait(2.0)
+        run.kill()
+    lines = run.stderr().splitlines()
+    if not (0 < size[0] <= SCREEN[0] and 0 < size[1] <= SCREEN[1]):
+        fail(f"{name}: a window of {size[0]} x {size[1]} on a {SCREEN[0]} x {SCREEN[1]} desktop")
+    if status != 0:
+        fail(f"{name}: status {status} after SIGTERM")
+    if len(lines) != 1 or "does not fit the desktop" not in lines[0]:
+        fail(f"{name}: said {lines!r}, want one line on the lowered scale")
+    print(f"{name}: a window of {size[0]} x {size[1]}: {lines[:1]}")
+
+
+def driver_out_of_memory():
+    """The accelerated renderer under an address-space limit: the graphics driver fails (an
+    X error) or crashes. Either way one line of the program's, and no partial file; a run
+    that got its renderer ends by SIGTERM as always."""
+    for megabytes in (150, 300):
+        name = f"--vsync in {megabytes} MB of address space"
+        with own_display() as display:
+            run = Run(window_env(display), args=("--vsync",), preexec=address_space(megabytes))
+            status, _ = run.wait(3.0)
+            if status is None:
+                run.proc.send_signal(signal.SIGTERM)
+                status, _ = run.wait(2.0)
+                ok = status == 0
+            else:
+                lines = run.stderr().splitlines()
+                ok = status != 0 and len(lines) == 1 and lines[0].startswith("brax3d: ")
+            run.kill()
+        if not ok:
+            fail(f"{name}: status {status}, said {run.stderr().splitlines()!r}")
+        if status != 0 and run.files_left():
+            fail(f"{name}: left {run.files_left()}")
+        print(f"{name}: status {status}: {run.stderr().splitlines()[:1]}")
+
+
+def display_faults():
+    cases = [lambda n=n: display_failure(n) for n in DISPLAY_FAILURES]
+    cases += [stopped_server, scale_too_large]
+    if not SANITIZED:  # the sanitizers reserve more address space than any limit leaves
+        cases.append(driver_out_of_memory)
+    with ThreadPoolExecutor(max_workers=len(cases)) as pool:
+        list(pool.map(lambda case: case(), cases))
+    return len(DISPLAY_FAILURES) + 2 + (0 if SANITIZED else 2)
 
 
 # Each phase: keys to reach it (seconds after the start, key), the moment of the fault, and
@@ -385,7 +566,7 @@ def main():
         if subprocess.run(["which", tool], capture_output=True).returncode != 0:
             print(f"{tool} is missing: install xvfb and xdotool", file=sys.stderr)
             return 1
-    tried = no_display() + no_sound()
+    tried = no_display() + no_sound() + display_faults()
     phases = [p for p in [*PHASES, *PAUSES] if not ONLY or p in ONLY]
     jobs = [(p, f) for f in FAULTS for p in phases]
     # The runs mostly sleep; side by side they take the time of one.

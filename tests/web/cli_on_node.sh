@@ -2,7 +2,8 @@
 # The command-line tests (tests/cli) with the node program in the native one's place: each
 # headless run goes to node, so the options, key scripts, output files, whole games and the
 # sound are checked there too. Runs without --headless are the window's and stay native;
-# the window's and the font converter's own tests are left out.
+# the window's and the font converter's own tests are left out, and so are the attacks on the
+# native process (its signals, limits, descriptors and the files it shares a system with).
 # Usage: cli_on_node.sh NATIVE_BRAX3D NODE_PROGRAM.js
 set -euo pipefail
 
@@ -34,7 +35,7 @@ chmod +x "$work/brax3d"
 failed=()
 for test in "$cli"/*.sh; do
     case $(basename "$test") in
-    window*.sh | psf2cpp.sh) continue ;;
+    window*.sh | psf2cpp.sh | attacks.sh) continue ;;
     esac
     if ! (cd "$cli" && bash "$test" "$work/brax3d") >"$work/log" 2>&1; then
         cat "$work/log" >&2
