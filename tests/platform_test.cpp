@@ -170,6 +170,90 @@ TEST(KeyScript, RefusesBadLinesWithTheirNumber) {
     }
 }
 
+// The lines a recording adds: held keys' repeats, the start time before the keys and the
+// stop after them; and their faults.
+TEST(KeyScript, ReadsARecordingsRepeatsStartAndStop) {
+    brax::KeyScript script = brax::parse_key_script(
+        "# recorded\nstart-time 23:59:58.50\n1.5 d\n1.6 repeat d\n1.7 repeat Shift\n"
+        "2 repeat Left\n9.250000 stop # closed\n");
+    ASSERT_EQ(script.error, "");
+    ASSERT_TRUE(script.start.has_value());
+    EXPECT_EQ(brax::time_of_day_text(*script.start), "23:59:58.50");
+    EXPECT_EQ(script.stop, 9.25);
+    ASSERT_EQ(script.events.size(), 4u);
+    const bool repeats[] = {false, true, true, true};
+    const std::string keys[] = {"d", "d", "", brax::keys::left};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(script.events[i].repeat, repeats[i]) << i;
+        EXPECT_EQ(script.events[i].key, keys[i]) << i;
+        EXPECT_FALSE(script.events[i].pasted) << i;
+    }
+    brax::KeyScript plain = brax::parse_key_script("1 a\n");
+    EXPECT_FALSE(plain.start || plain.stop);
+
+    const BadScript cases[] = {
+        {"start-time 7:00:00.00", 1, "start-time wants HH:MM:SS.CC"},
+        {"start-time", 1, "start-time wants"},
+        {"start-time 07:00:00.00 x", 1, "unexpected \"x\" after the start time"},
+        {"start-time 07:00:00.00\nstart-time 08:00:00.00", 2, "a second start-time"},
+        {"1 a\nstart-time 07:00:00.00", 2, "start-time comes after the first key"},
+        {"1 repeat", 1, "missing key after \"repeat\""},
+        {"1 repeat enter", 1, "unknown key \"enter\""},
+        {"1 repeat a b", 1, "unexpected \"b\" after the key"},
+        {"5 stop\n6 a", 2, "nothing may follow the stop"},
+        {"5 stop\n6 stop", 2, "nothing may follow the stop"},
+        {"5 a\n4 stop", 2, "comes before"},
+        {"5 stop now", 1, "unexpected \"now\" after the stop"},
+    };
+    for (const BadScript& c : cases) {
+        SCOPED_TRACE(c.text);
+        brax::KeyScript bad = brax::parse_key_script(c.text);
+        EXPECT_EQ(bad.error_line, c.line);
+        EXPECT_NE(bad.error.find(c.message), std::string::npos) << bad.error;
+        EXPECT_FALSE(bad.start || bad.stop);
+    }
+}
+
+// Recording and playback share one reader: every line a recording writes reads back to the
+// event, the start time and the stop it was written from, to the microsecond.
+TEST(KeyScript, ARecordingReadsBackToWhatWasRecorded) {
+    const brax::ScriptEvent events[] = {
+        {10.791044, " "},
+        {10.791044, "a"},
+        {12.490740, "d", false, true},
+        {13.000001, ""},
+        {13.5, "", false, true},
+        {14.390502, brax::keys::left},
+        {14.490384, brax::keys::insert},
+        {14.690409, brax::keys::backspace},
+        {14.989214, brax::keys::enter},
+        {15.0, "#"},
+        {16.25, "\xe9"},
+        {17.125, "\x1a"},
+        {17.5, "\0\x85"s},
+        {18.0, brax::keys::function_key(12), false, true},
+        {19.0, "x", true},
+        {20.0, " ", true},
+        {1234.567891, "q"},
+    };
+    const brax::TimeOfDay start{0, 4, 9, 7};
+    std::string text = brax::start_time_line(start) + "\n";
+    for (const brax::ScriptEvent& e : events) text += brax::key_script_line(e) + "\n";
+    text += brax::stop_line(1300.000001) + "\n";
+    brax::KeyScript script = brax::parse_key_script(text);
+    ASSERT_EQ(script.error, "") << text;
+    ASSERT_EQ(script.events.size(), std::size(events));
+    for (std::size_t i = 0; i < std::size(events); ++i) {
+        SCOPED_TRACE(brax::key_script_line(events[i]));
+        EXPECT_EQ(brax::microseconds(script.events[i].time), brax::microseconds(events[i].time));
+        EXPECT_EQ(script.events[i].key, events[i].key);
+        EXPECT_EQ(script.events[i].pasted, events[i].pasted);
+        EXPECT_EQ(script.events[i].repeat, events[i].repeat);
+    }
+    EXPECT_EQ(brax::time_of_day_text(*script.start), "00:04:09.07");
+    EXPECT_EQ(brax::microseconds(*script.stop), 1'300'000'001);
+}
+
 TEST(KeyScript, AnyBytesParseOrFailCleanly) {
     std::mt19937 rng(7);
     const std::string alphabet = "0123456789. \t\n\r#typeEnterF1aZ\x01\xff\x80";

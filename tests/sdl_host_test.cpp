@@ -5,11 +5,18 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/headless_host.h"
 #include "platform/presenter.h"
 #include "platform/sdl_host.h"
 #include "services/keyboard.h"
@@ -179,6 +186,134 @@ TEST_F(SdlHostTest, AKeyEndsAWaitAndQuitEndsAny) {
     SDL_PushEvent(&e);
     EXPECT_THROW(host.wait_until(host.now() + 30.0, false), brax::QuitRequested);
     quit = true;
+    EXPECT_THROW(m.clock.pause_seconds(5), brax::QuitRequested);
+}
+
+// A little program over a machine, with the keys a player presses at its steps; what it
+// sees, step by step: where the clock stands and what the keyboard holds.
+struct Step {
+    std::function<void(brax::Machine&)> run;
+    std::vector<SDL_Keycode> pressed_before;  // pushed as the window's key events first
+    bool pressed_during = false;              // a key pressed from elsewhere 60 ms in
+};
+
+std::vector<std::string> watch(brax::Host& host, brax::Machine& m, const std::vector<Step>& steps,
+                               bool press) {
+    std::vector<std::string> seen;
+    for (const Step& step : steps) {
+        if (press) {
+            for (SDL_Keycode k : step.pressed_before) {
+                push_key(k, KMOD_NONE);
+                if (k < 128) push_text(std::string(1, static_cast<char>(k)).c_str());
+            }
+        }
+        std::thread presser;
+        if (press && step.pressed_during) {
+            presser = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                push_key(SDLK_z, KMOD_NONE);
+                push_text("z");
+            });
+        }
+        step.run(m);
+        if (presser.joinable()) presser.join();
+        std::string keys;
+        for (std::string k = m.keyboard.take(); !k.empty(); k = m.keyboard.take()) keys += k;
+        seen.push_back(std::to_string(brax::microseconds(host.now())) + " " + keys + " " +
+                       std::to_string(m.keyboard.key_downs()));
+    }
+    return seen;
+}
+
+// The window and the headless twin are one function of the keys' moments: keys pressed at a
+// poll, before a pause, during a pause and during a sleep of the poll loop, recorded by the
+// window, give the headless twin the same steps at the same moments.
+TEST_F(SdlHostTest, KeysGoDownWhereTheHeadlessTwinHandsThemOver) {
+    auto poll = [](brax::Machine& m) { m.keyboard.poll_key(); };
+    const std::vector<Step> steps = {
+        {[](brax::Machine& m) { m.keyboard.poll_key(); }, {SDLK_a}},  // read, not yet handed over
+        {[](brax::Machine& m) { m.clock.pace(0.01); }, {}},
+        {poll, {}},
+        {[](brax::Machine& m) { m.clock.pause_seconds(1); }, {SDLK_b}},  // ends it
+        {[](brax::Machine& m) { m.clock.pause_seconds(1); }, {}, true},
+        {[](brax::Machine& m) { m.clock.pace_until_key(0.005, 100); }, {}, true},
+        {[](brax::Machine& m) { m.clock.pace(0.02); }, {SDLK_LSHIFT, SDLK_c}},
+        {[](brax::Machine& m) { m.clock.pace_until_key(0.005, 30); }, {}},
+    };
+    std::vector<brax::ScriptEvent> recorded;
+    brax::SdlHost::Settings settings;
+    settings.mute = true;
+    settings.start = brax::TimeOfDay{9, 30, 0, 0};
+    settings.on_key = [&](const brax::ScriptEvent& e) { recorded.push_back(e); };
+    std::vector<std::string> window;
+    {
+        brax::SdlHost host(settings);
+        brax::Machine m(host);
+        window = watch(host, m, steps, true);
+        EXPECT_EQ(host.time_of_day().hours, 9);
+    }
+    ASSERT_EQ(recorded.size(), 6u);  // a, b, z, z, Shift, c
+    brax::HeadlessHost::Options options;
+    options.start = {9, 30, 0, 0};
+    brax::HeadlessHost twin(options);
+    twin.add_script(recorded);
+    brax::Machine m(twin);
+    EXPECT_EQ(watch(twin, m, steps, false), window);
+}
+
+// A signal wakes a wait that would sleep for half a minute, and the run ends at the moment of
+// the run the signal came at; a recording hears of it.
+TEST_F(SdlHostTest, AQuitSignalWakesASleepingWait) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::optional<double> stopped;
+    brax::SdlHost::Settings settings;
+    settings.mute = true;
+    settings.quit_fd = fds[0];
+    settings.on_stop = [&](double t) { stopped = t; };
+    brax::SdlHost host(settings);
+    brax::Machine m(host);
+    std::thread signal([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        [[maybe_unused]] ssize_t n = write(fds[1], "q", 1);
+    });
+    const double start = host.now();
+    EXPECT_THROW(m.clock.pause_seconds(30), brax::QuitRequested);
+    signal.join();
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_EQ(host.now(), *stopped);
+    EXPECT_GT(*stopped, start);
+    EXPECT_LT(*stopped, start + 25.0);  // the signal, not the pause, ended it
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// A recording played back: its keys reach the game at their moments, the keyboard's do not,
+// and Escape ends the run.
+TEST_F(SdlHostTest, PlaybackTakesTheRecordingsKeysAndHearsOnlyEscape) {
+    std::vector<brax::ScriptEvent> events = {{0.2, "a"}, {0.3, "d", false, true}};
+    std::size_t next = 0;
+    bool told = false;
+    brax::SdlHost::Settings settings;
+    settings.mute = true;
+    settings.playback = [&]() -> std::optional<brax::ScriptEvent> {
+        if (next == events.size()) return std::nullopt;
+        return events[next++];
+    };
+    settings.on_key = [&](const brax::ScriptEvent&) { told = true; };
+    brax::SdlHost host(settings);
+    brax::Machine m(host);
+    push_key(SDLK_q, KMOD_NONE);
+    push_text("q");
+    m.clock.pause_seconds(1);  // ended by the recording's "a" at 0.2 s
+    EXPECT_EQ(brax::microseconds(host.now()), 200'000);
+    EXPECT_EQ(m.keyboard.poll_key(), "a");
+    m.clock.pace(0.2);
+    EXPECT_EQ(m.keyboard.poll_key(), "d");  // the repeat found the buffer empty
+    EXPECT_EQ(m.keyboard.poll_key(), "");   // and the keyboard's "q" never came
+    EXPECT_EQ(m.keyboard.key_downs(), 2u);
+    EXPECT_FALSE(told);
+    push_key(SDLK_ESCAPE, KMOD_NONE);
     EXPECT_THROW(m.clock.pause_seconds(5), brax::QuitRequested);
 }
 

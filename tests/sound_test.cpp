@@ -1,6 +1,7 @@
 // Melody strings, single tones and the note queue: entries, pitches, timing and the wave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/headless_host.h"
+#include "platform/sample_ring.h"
 #include "services/machine.h"
 #include "services/melody.h"
 #include "services/note_queue.h"
@@ -412,6 +414,89 @@ TEST(NoteQueue, SkipKeepsTheSameTimingAsRender) {
         ASSERT_EQ(rendered.seconds_until_idle(), skipped.seconds_until_idle()) << step;
     }
     EXPECT_TRUE(skipped.idle());
+}
+
+// The window plays the queue twice: for the run, on its clock, and for the sound device, a
+// copy rendered ahead. Rendered in any chunks, a copy made at any moment gives exactly the
+// samples the queue gives from there; and the copy falls silent when the queue does, its
+// last tone faded out.
+TEST(NoteQueue, ACopyPlaysOnAsTheQueueDoesInAnyChunks) {
+    brax::MelodyState state;
+    brax::NoteQueue queue(44100);
+    for (const ToneEntry& e : brax::parse_melody("MBT200O3CDPEFL16GA", state)) queue.push(e);
+    const std::size_t chunks[] = {1, 997, 64, 4096, 3, 1500};
+    std::vector<std::int16_t> a(4096), b(4096);
+    int copies = 0;
+    for (std::size_t round = 0; !queue.idle() || round < 3; ++round) {
+        brax::NoteQueue copy;
+        copy.assign(queue);
+        ++copies;
+        EXPECT_EQ(copy.version(), queue.version());
+        EXPECT_EQ(copy.samples_until_silent(), queue.samples_until_silent());
+        const std::size_t n = chunks[round % std::size(chunks)];
+        queue.render(a.data(), n);
+        for (std::size_t done = 0; done < n; done += 7) {
+            copy.render(b.data() + done, std::min<std::size_t>(7, n - done));
+        }
+        ASSERT_TRUE(std::equal(a.begin(), a.begin() + static_cast<long>(n), b.begin())) << round;
+    }
+    EXPECT_GT(copies, 20);
+    // Idle, the fade-out of the last tone is all that is left to sound, and then nothing.
+    std::int64_t left = queue.samples_until_silent();
+    EXPECT_LT(left, 100);
+    std::vector<std::int16_t> tail(static_cast<std::size_t>(left) + 500);
+    queue.render(tail.data(), tail.size());
+    for (std::size_t i = static_cast<std::size_t>(left); i < tail.size(); ++i)
+        ASSERT_EQ(tail[i], 0);
+    EXPECT_EQ(queue.samples_until_silent(), 0);
+    const std::uint64_t before = queue.version();
+    queue.push({440, 10});
+    queue.clear();
+    EXPECT_EQ(queue.version(), before + 2);
+}
+
+// The ring between the game's thread and the audio callback: after running dry it waits to
+// be primed, or for the end of a sound; running dry at a sound's end is no underrun, in its
+// middle it is; a full ring takes no more.
+TEST(SampleRing, PrimesPlaysAndCountsUnderruns) {
+    struct Step {
+        const char* what;
+        std::size_t push;      // samples pushed (numbered on from the last)
+        bool end;              // then marked as the end of a sound
+        std::size_t pop;       // then asked for
+        std::size_t taken;     // pushed samples the pop returned
+        std::size_t underrun;  // what pop reports
+    };
+    const Step steps[] = {
+        {"too little to start on", 100, false, 64, 0, 0},
+        {"primed at 128", 100, false, 64, 64, 0},
+        {"plays on below the prime", 0, false, 64, 64, 0},
+        {"runs short in a sound: an underrun", 0, false, 100, 72, 28},
+        {"waits to be primed again", 50, false, 64, 0, 0},
+        {"a sound's end starts it at once", 10, true, 64, 60, 0},
+        {"dry at the end: no underrun", 0, false, 64, 0, 0},
+        {"fills to capacity and no further", 600, false, 0, 0, 0},
+        {"plays what it holds", 0, false, 512, 512, 0},
+    };
+    brax::SampleRing ring(500, 128);  // 512 slots
+    EXPECT_EQ(ring.capacity(), 512u);
+    std::int16_t next_in = 1, next_out = 1;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        std::vector<std::int16_t> in(s.push);
+        for (std::int16_t& v : in) v = next_in++;
+        const std::size_t before = ring.fill();
+        const std::size_t pushed = ring.push(in.data(), in.size());
+        EXPECT_EQ(pushed, std::min(s.push, ring.capacity() - before));
+        next_in = static_cast<std::int16_t>(next_in - (s.push - pushed));
+        if (s.end) ring.mark_end();
+        std::vector<std::int16_t> out(s.pop, -1);
+        EXPECT_EQ(ring.pop(out.data(), out.size()), s.underrun);
+        for (std::size_t i = 0; i < s.pop; ++i) {
+            ASSERT_EQ(out[i], i < s.taken ? next_out++ : 0) << i;
+        }
+    }
+    EXPECT_EQ(ring.fill(), 0u);
 }
 
 TEST(NoteQueue, ZeroLengthEntryDoesNotHang) {
