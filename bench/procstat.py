@@ -40,3 +40,24 @@ def thread_cpu_seconds(pid):
         fields = text[text.rindex(")") + 2:].split()
         out[f"{name}/{tid}"] = (int(fields[11]) + int(fields[12])) / TICKS
     return out
+
+
+def voluntary_switches(pid, tid=None):
+    """Times the thread (the main thread by default) gave up the CPU to wait: its wake-ups."""
+    path = f"/proc/{pid}/task/{tid}/status" if tid else f"/proc/{pid}/status"
+    with open(path) as f:
+        for row in f:
+            if row.startswith("voluntary_ctxt_switches:"):
+                return int(row.split()[1])
+    raise RuntimeError("no voluntary_ctxt_switches in /proc status")
+
+
+def all_voluntary_switches(pid):
+    """The wake-ups of every thread of the process."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            total += voluntary_switches(pid, tid)
+        except FileNotFoundError:
+            continue
+    return total

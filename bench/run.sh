@@ -10,7 +10,7 @@ rm -rf "$out"
 mkdir -p "$out"
 export BRAX_BENCH_SUMMARY="$out/summary.txt"
 : >"$BRAX_BENCH_SUMMARY"
-timing='BM_(idle_extra_turns|pause_one_second)'
+timing='BM_(idle_extra_turns|pause_one_second|window_sound)'
 
 echo "== Services (Google Benchmark)"
 "$build/brax_bench" --benchmark_filter="-$timing" --benchmark_repetitions=5 \
@@ -31,7 +31,8 @@ python3 "$here/whole_game.py" "$build/brax3d" "$out"
 
 echo
 echo "== Windowed game under Xvfb"
-python3 "$here/windowed.py" "$build/brax3d" "$out"
+# BRAX_BENCH_EARLIER names an earlier build's brax3d to measure beside this one.
+python3 "$here/windowed.py" "$build/brax3d" "$out" ${BRAX_BENCH_EARLIER:+"$BRAX_BENCH_EARLIER"}
 
 echo
 echo "== The page in headless Chromium"

@@ -21,9 +21,11 @@ double wall_seconds() {
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
-// Watches an idle player's turn from inside the host: every poll goes through pump(), and
-// a change of the random generator's state between two polls is an enemy turn, the only
-// thing in player_turn that draws random numbers.
+// Watches an idle player's turn from inside the host: the poll that brings an extra turn
+// goes through pump(), and a change of the random generator's state between two looks is an
+// enemy turn, the only thing in player_turn that draws random numbers. (The idle polls in
+// between are slept through and counted, not pumped: the unit tests hold each turn to its
+// 101st poll.)
 class TurnWatch : public brax::Host {
   public:
     TurnWatch(brax::Host& inner, int wanted) : inner_(inner), wanted_(wanted) {}
@@ -46,18 +48,16 @@ class TurnWatch : public brax::Host {
 
     void pump() override {
         inner_.pump();
-        ++polls_;
         if (!m_ || m_->random.state() == last_state_) return;
         last_state_ = m_->random.state();
-        turns.push_back({inner_.now(), polls_});
-        polls_ = 0;
+        turns.push_back({inner_.now(), wall_seconds()});
         // Enough turns seen: Q ends the player's turn at this very poll.
         if (static_cast<int>(turns.size()) == wanted_) m_->keyboard.key_down("q");
     }
 
     struct Turn {
         double time;  // host seconds at the first poll after the turn
-        long polls;   // polls since the previous turn was seen
+        double wall;  // the wall clock then
     };
     std::vector<Turn> turns;
 
@@ -66,7 +66,6 @@ class TurnWatch : public brax::Host {
     brax::Machine* m_ = nullptr;
     int wanted_;
     std::uint32_t last_state_ = 0;
-    long polls_ = 0;
 };
 
 // One idle player_turn, ball and enemy in opposite corners so no weapon can reach the ball,
@@ -85,8 +84,9 @@ std::vector<TurnWatch::Turn> idle_turns(brax::Host& host, int turns) {
 constexpr int kIdleTurns = 9;
 
 // The cadence of extra turns, on the headless host (virtual time, the cadence as chosen)
-// and on the real host (wall time). The counters give the polls between turns and how far
-// each interval of the real host strays from the same interval played headless.
+// and on the real host (wall time). The counters give whether the real host's turns came at
+// the same moments of the run as headless (its clock is the run's own) and how far each
+// interval strays in wall time from the same interval played headless.
 void BM_idle_extra_turns(benchmark::State& state) {
     brax::HeadlessHost reference;
     std::vector<TurnWatch::Turn> chosen = idle_turns(reference, kIdleTurns);
@@ -105,19 +105,18 @@ void BM_idle_extra_turns(benchmark::State& state) {
             spent = wall_seconds() - start;
         }
         state.SetIterationTime(spent);
-        long min_polls = 1 << 30, max_polls = 0;
         double worst = 0, total = 0;
+        bool same_moments = seen.size() == chosen.size();
         // The first turn comes after the polls of a fresh call; from then on, one cycle each.
         for (std::size_t i = 1; i < seen.size() && i < chosen.size(); ++i) {
-            min_polls = std::min(min_polls, seen[i].polls);
-            max_polls = std::max(max_polls, seen[i].polls);
-            double real = seen[i].time - seen[i - 1].time;
+            same_moments = same_moments && seen[i].time == chosen[i].time;
+            double real = state.range(0) == 0 ? seen[i].time - seen[i - 1].time
+                                              : seen[i].wall - seen[i - 1].wall;
             double virt = chosen[i].time - chosen[i - 1].time;
             worst = std::max(worst, std::abs(real - virt));
             total += real;
         }
-        state.counters["min_polls"] = static_cast<double>(min_polls);
-        state.counters["max_polls"] = static_cast<double>(max_polls);
+        state.counters["same_moments"] = same_moments ? 1 : 0;
         state.counters["interval_s"] = total / static_cast<double>(seen.size() - 1);
         state.counters["worst_stray_ms"] = worst * 1e3;
     }
@@ -148,5 +147,34 @@ void BM_pause_one_second(benchmark::State& state) {
     state.counters["worst_error_ms"] = worst * 1e3;
 }
 BENCHMARK(BM_pause_one_second)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The sound device fed from the game's thread while the game does what it does with sound:
+// the opening's two tunes (the second waiting for room in the queue behind the first), then
+// a player's steps, each with its short tone. The counters give the device's underruns in
+// the middle of a sound and the most it ever held waiting, which is how far ahead the
+// game's thread keeps it.
+void BM_window_sound(benchmark::State& state) {
+    std::unique_ptr<brax::SdlHost> host = bench::make_wall_host(true);
+    brax::Machine m(*host);
+    for (auto _ : state) {
+        double start = wall_seconds();
+        m.speaker.play_tune("MBO2T150ft230ct150cfgagfaf");
+        m.screen.set_mode(12);
+        m.speaker.play_tune("MBo1t230cct150fgagfaft255fecefecef");
+        for (int step = 0; step < 20; ++step) {
+            m.clock.pace(0.1 + 0.02 * (step % 5));  // an enemy's turn and the player's polls
+            m.speaker.play_tone(70, 0.5f);
+        }
+        while (!m.speaker.queue().idle()) m.clock.pace(0.05);
+        m.clock.pace(0.2);  // the last fade-out reaches the device
+        state.SetIterationTime(wall_seconds() - start);
+    }
+    brax::SdlAudio::Stats stats = host->audio_stats();
+    state.counters["callbacks"] = static_cast<double>(stats.callbacks);
+    state.counters["underruns"] = static_cast<double>(stats.underruns);
+    state.counters["most_waiting_ms"] =
+        1e3 * static_cast<double>(stats.most_waiting) / brax::SdlAudio::kSampleRate;
+}
+BENCHMARK(BM_window_sound)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

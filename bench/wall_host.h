@@ -7,11 +7,11 @@
 
 namespace bench {
 
-// Muted: the timing benchmarks measure the clock, not the sound.
-inline std::unique_ptr<brax::Host> make_wall_host() {
+// Muted unless asked: the timing benchmarks measure the clock, not the sound.
+inline std::unique_ptr<brax::SdlHost> make_wall_host(bool sound = false) {
     brax::SdlHost::Settings settings;
     settings.scale = 1;
-    settings.mute = true;
+    settings.mute = !sound;
     return std::make_unique<brax::SdlHost>(settings);
 }
 

@@ -1,11 +1,14 @@
-"""The real windowed game under Xvfb: idle CPU, peak memory, start-up time and key latency.
+"""The real windowed game under Xvfb: idle CPU and wake-ups, peak memory, start-up time and
+key latency.
 
 Starts Xvfb, runs the game in it with the SDL dummy audio driver and a trace, and reads
 the process's own accounting from /proc while it waits on the story screen and in play.
 Keys go in through xdotool. The trace is read when the game has ended: its present lines
 carry the monotonic clock, which sets each picture against the moments this script acted
 (the start, each key sent), and its other lines show the game was where it was meant to be.
-Usage: windowed.py BRAX3D OUTDIR
+Given a second program (an earlier build), the same is measured for it in the same run, with
+the default renderer, and the two are set side by side.
+Usage: windowed.py BRAX3D OUTDIR [EARLIER_BRAX3D]
 """
 import json
 import os
@@ -18,6 +21,7 @@ import procstat
 import report
 
 IDLE_WINDOW = 10.0  # seconds of CPU accounting per idle state
+STORY_CPU, PLAY_CPU, PLAY_WAKEUPS = 0.3, 0.5, 5  # targets: % of one core, wake-ups a second
 STEPS = 12  # steps of the ball timed from key to picture
 STEP_GAP = 0.8  # seconds between them
 FRAME = 1 / 60  # the display frame the host paces presents by when the display names none
@@ -55,12 +59,18 @@ def story_seconds(brax, out_dir):
 
 
 def idle_cpu(pid, seconds):
-    """(share of one core used over `seconds`, monotonic start, monotonic end)."""
+    """(share of one core used over `seconds`, monotonic start, monotonic end, the main
+    thread's wake-ups a second, every thread's wake-ups a second)."""
     start = time.monotonic()
     before = procstat.cpu_seconds(pid)
+    main_before = procstat.voluntary_switches(pid)
+    all_before = procstat.all_voluntary_switches(pid)
     time.sleep(seconds)
     end = time.monotonic()
-    return (procstat.cpu_seconds(pid) - before) / (end - start), start, end
+    span = end - start
+    return ((procstat.cpu_seconds(pid) - before) / span, start, end,
+            (procstat.voluntary_switches(pid) - main_before) / span,
+            (procstat.all_voluntary_switches(pid) - all_before) / span)
 
 
 def xdo(env, *args):
@@ -73,8 +83,8 @@ def run_game(brax, out_dir, story, name, extra_args):
     trace_path = os.path.join(out_dir, f"windowed-{name}.jsonl")
     xvfb, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    for name in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"):
-        env.pop(name, None)
+    for variable in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"):
+        env.pop(variable, None)
     got = {}
     proc = None
     with open(os.path.join(out_dir, f"windowed-{name}.log"), "wb") as log:
@@ -147,6 +157,26 @@ def latencies(trace, got, clock):
     return out
 
 
+def pictures_in(trace, window, clock):
+    """Pictures presented a second during a CPU window: the enemy's turns and its weapons."""
+    shown = [e for e in trace if e["ev"] == "present" and window[1] <= e["clock"] <= window[2]]
+    return len(shown) / (window[2] - window[1])
+
+
+def side_by_side(before, after):
+    """The two builds' idle figures, measured in the same run, and their ratio."""
+    report.line("Idle in the window, the earlier build beside this one (default renderer):")
+    for name, index, scale, unit in (("CPU on the story screen", 0, 100, "%"),
+                                     ("CPU in idle play", 0, 100, "%"),
+                                     ("wake-ups on the story screen, main thread", 3, 1, "/s"),
+                                     ("wake-ups in idle play, main thread", 3, 1, "/s")):
+        state = "story" if "story" in name else "play"
+        b, a = before[state][index] * scale, after[state][index] * scale
+        ratio = f"{b / a:.1f}x less" if a > 0 else "none left"
+        report.figure(f"{name}: before", b, unit)
+        report.figure(f"{name}: after", a, unit, f"({ratio})")
+
+
 def median(values):
     return sorted(values)[len(values) // 2]
 
@@ -163,8 +193,19 @@ def report_run(label, got):
     if opening:
         report.figure("start to the opening's first picture presented",
                       (opening["clock"] - got["started"]) * 1e3, "ms")
-    report.target("CPU while the story screen waits", got["story"][0] * 100, "%", 2)
-    report.target("CPU while an idle player waits in play", got["play"][0] * 100, "%", 2)
+    report.target("CPU while the story screen waits", got["story"][0] * 100, "%", STORY_CPU)
+    report.target("CPU while an idle player waits in play", got["play"][0] * 100, "%", PLAY_CPU)
+    report.figure("wake-ups a second on the story screen, main thread", got["story"][3], "/s",
+                  f"(all threads {got['story'][4]:.0f})")
+    report.target("wake-ups a second in idle play, main thread", got["play"][3], "/s",
+                  PLAY_WAKEUPS, note=f"(all threads {got['play'][4]:.0f})")
+    pictures = pictures_in(trace, got["play"], clock)
+    weapons = sum(1 for e in trace if e["ev"] == "weapon"
+                  and got["play"][1] <= clock(e["t"]) <= got["play"][2])
+    report.figure("pictures shown in idle play, a second", pictures, "/s",
+                  f"(each waits once for the X server; {weapons} weapons in the window)")
+    report.figure("wake-ups a second in idle play, less the pictures'", got["play"][3] - pictures,
+                  "/s", "(the sleeps: the enemy's turns, the frames of its weapons)")
     report.target("peak resident memory (VmHWM)", got["peak"], "MiB", 40)
     report.figure("threads at the end", len(got["threads"]), "")
     lat = latencies(trace, got, clock)
@@ -195,13 +236,21 @@ RENDERERS = [
 
 def main():
     brax, out_dir = sys.argv[1], sys.argv[2]
+    earlier = sys.argv[3] if len(sys.argv) > 3 else None
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
             report.line(f"Windowed game: skipped, {tool} is not installed")
             return
     story = story_seconds(brax, out_dir)
+    before = None
+    if earlier:
+        before = run_game(earlier, out_dir, story, "earlier", [])
+        report_run("the earlier build, SDL's software renderer", before)
     for name, label, extra_args in RENDERERS:
-        report_run(label, run_game(brax, out_dir, story, name, extra_args))
+        got = run_game(brax, out_dir, story, name, extra_args)
+        report_run(label, got)
+        if before and name == "default":
+            side_by_side(before, got)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -49,11 +48,6 @@ brax::TimeOfDay start_time(const Options& options, const brax::KeyScriptFile& sc
     return options.start ? *options.start : script.start.value_or(brax::TimeOfDay{12, 0, 0, 0});
 }
 
-// A script's events as the clock reaches them: the next one, none at its end.
-std::function<std::optional<brax::ScriptEvent>()> events_of(brax::KeyScriptReader& keys) {
-    return [&keys] { return keys.next(); };
-}
-
 // `script` is played from its text as the virtual clock reaches each line.
 void run_headless(const Options& options, const brax::KeyScriptFile& script,
                   brax::RunOutputs& outputs) {
@@ -88,7 +82,7 @@ void run_window(const Options& options, const brax::KeyScriptFile& script,
     brax::KeyScriptReader keys(script.text);
     brax::SdlHost::Settings settings;
     if (!options.keys_path.empty()) {
-        settings.playback = events_of(keys);
+        settings.playback = [&keys] { return keys.next(); };
         settings.stop = script.stop;
         settings.start = start_time(options, script);
     } else {
