@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     }
     brax::SdlHost::Settings settings;
     settings.quit = &brax::install_quit_signals();
+    settings.quit_fd = brax::quit_signal_fd();
     try {
         brax::SdlHost host(settings);
         brax::Machine m(host);
