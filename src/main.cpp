@@ -17,6 +17,7 @@
 #include "platform/options.h"
 #include "platform/quit_signal.h"
 #include "platform/run_outputs.h"
+#include "platform/settings.h"
 #ifndef BRAX_HEADLESS_ONLY
 #include "platform/sdl_host.h"
 #endif
@@ -24,6 +25,7 @@
 namespace {
 
 using brax::Options;
+using brax::PlayerSettings;
 using brax::UsageError;
 
 // Runs the game to its end; a quit request (window closed, signal, time limit) is an end too.
@@ -43,7 +45,8 @@ void end_run(brax::Host& host, const brax::Machine& m, brax::RunOutputs& outputs
 }
 
 // `script` is played from its text as the virtual clock reaches each line.
-void run_headless(const Options& options, const std::string& script, brax::RunOutputs& outputs) {
+void run_headless(const Options& options, const PlayerSettings& settings, const std::string& script,
+                  brax::RunOutputs& outputs) {
     brax::KeyScriptReader keys(script);
     brax::HeadlessHost::Options host_options;
     host_options.start = options.start;
@@ -59,6 +62,7 @@ void run_headless(const Options& options, const std::string& script, brax::RunOu
     brax::HeadlessHost host(host_options);
     brax::TraceWriter* trace = outputs.trace([&host] { return host.now(); });
     brax::Machine m(host, trace);
+    m.speaker.queue().set_volume(settings.volume);
     for (auto [index, time] : outputs.timed_screenshots()) {
         host.at_time(time,
                      [&outputs, &m, index = index] { outputs.take_screenshot(index, m.screen); });
@@ -68,25 +72,26 @@ void run_headless(const Options& options, const std::string& script, brax::RunOu
 }
 
 #ifndef BRAX_HEADLESS_ONLY
-void run_window(const Options& options, brax::RunOutputs& outputs) {
-    brax::SdlHost::Settings settings;
-    settings.fullscreen = options.fullscreen;
-    settings.scale = options.scale;
-    settings.mute = options.mute;
-    settings.vsync = options.vsync;
-    settings.audio_sink = outputs.audio_sink();
-    settings.quit = &brax::install_quit_signals();
-    settings.on_present = [&outputs] { outputs.on_present(); };
-    brax::SdlHost host(settings);
+void run_window(const PlayerSettings& settings, brax::RunOutputs& outputs) {
+    brax::SdlHost::Settings host_settings;
+    host_settings.fullscreen = settings.fullscreen;
+    host_settings.scale = settings.scale;
+    host_settings.mute = settings.mute;
+    host_settings.vsync = settings.vsync;
+    host_settings.audio_sink = outputs.audio_sink();
+    host_settings.quit = &brax::install_quit_signals();
+    host_settings.on_present = [&outputs] { outputs.on_present(); };
+    brax::SdlHost host(host_settings);
     brax::TraceWriter* trace = outputs.trace([&host] { return host.now(); });
     brax::Machine m(host, trace);
+    m.speaker.queue().set_volume(settings.volume);
     run_game(m, trace);
     end_run(host, m, outputs);
 }
 #endif
 
 // The inputs first, read whole, then the outputs, which must not replace them.
-void run(const Options& options) {
+void run(const Options& options, const PlayerSettings& settings) {
     brax::KeyScriptFile script;
     std::vector<brax::RunInput> inputs;
     if (!options.keys_path.empty()) {
@@ -96,11 +101,11 @@ void run(const Options& options) {
     brax::RunOutputs outputs(options, inputs);
 #ifndef BRAX_HEADLESS_ONLY
     if (!options.headless) {
-        run_window(options, outputs);
+        run_window(settings, outputs);
         return;
     }
 #endif
-    run_headless(options, script.text, outputs);
+    run_headless(options, settings, script.text, outputs);
 }
 
 // Text that does not reach standard output (a full disk, a closed pipe) is a failure.
@@ -113,6 +118,32 @@ int print(const std::string& text) {
 
 void say(const char* message) {
     std::fprintf(stderr, "brax3d: %s\n", brax::terminal_safe(message).c_str());
+}
+
+// The settings file for a windowed run, read at the place asked for or the default one,
+// with one warning for each thing wrong in it; none for a headless run.
+PlayerSettings settings_for(const Options& options, const std::string& path) {
+    PlayerSettings settings;
+    if (!options.headless && !path.empty()) {
+        bool named = !options.config_path.empty();
+        brax::SettingsRead read =
+            brax::read_settings(path, named && !options.save_config, brax::install_quit_signals());
+        for (const std::string& warning : read.warnings) say(("warning: " + warning).c_str());
+        settings = read.settings;
+    }
+    return options.settings.over(settings);
+}
+
+// --print-config and --save-config: the settings file shown or written instead of a run.
+int print_or_save(const Options& options, const std::string& path, const PlayerSettings& settings) {
+    if (options.save_config) {
+        if (path.empty()) {
+            throw UsageError(
+                "--save-config has no place for the settings file: set HOME or use --config");
+        }
+        brax::save_settings(path, settings, options.config_path.empty());
+    }
+    return options.print_config ? print(brax::settings_text(settings)) : 0;
 }
 
 }  // namespace
@@ -131,7 +162,13 @@ int main(int argc, char** argv) {
         Options options = brax::parse_options(args);
         if (options.help) return print(brax::usage_text());
         if (options.version) return print(std::string("brax3d ") + BRAX_VERSION + "\n");
-        run(options);
+        std::string path = options.config_path;
+        if (path.empty() && !options.headless) path = brax::default_settings_path().value_or("");
+        PlayerSettings settings = settings_for(options, path);
+        if (options.print_config || options.save_config) {
+            return print_or_save(options, path, settings);
+        }
+        run(options, settings);
         return 0;
     } catch (const brax::QuitRequested&) {
         return 0;  // a signal before the run began: nothing was written
