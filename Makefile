@@ -1,19 +1,25 @@
 # A thin front over CMake. `make run` builds and starts the game; `make test` builds and
-# runs every test; `make web` builds the web programs into build-web/. Each installs missing
-# Debian packages first when run as root.
+# runs every test; `make web` builds the web programs into build-web/; `make install
+# PREFIX=DIR` installs the game under DIR; `make package` builds the Debian package. Each
+# installs missing Debian packages first when run as root. On a machine without make,
+# ./play.sh and ./test.sh install it and then run `make build` and `make test`.
 BUILD ?= build
 WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+# A build directory configured first for the game alone leaves the tests out, so that it
+# needs none of their packages; one configured by `make test` keeps them.
+FIRST_CONFIGURE = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBRAX_TESTS=OFF)
 
-.PHONY: run test build bench web clean
+.PHONY: run test build install package bench web clean
 
 run: build
 	./$(BUILD)/brax3d $(ARGS)
 
 build:
 	tools/install-deps.sh run
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(FIRST_CONFIGURE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target brax3d
 
 test:
@@ -21,6 +27,23 @@ test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAX_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --build $(BUILD) -j $(JOBS) --target dist_files
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Built like Debian's own packages (dpkg-buildflags, all hardening on), in a build directory
+# of its own.
+BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package:
+	tools/install-deps.sh package
+	cmake -S . -B $(BUILD)-package -DCMAKE_BUILD_TYPE=Release -DBRAX_TESTS=OFF -DBRAX_DEBIAN=ON \
+	    -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CXXFLAGS) $$($(BUILDFLAGS) CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-package -j $(JOBS)
+	cd $(BUILD)-package && cpack -G DEB
+	@ls $(BUILD)-package/brax3d_*.deb
 
 bench:
 	tools/install-deps.sh bench
@@ -39,4 +62,4 @@ web:
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(WEB_BUILD)
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-package $(WEB_BUILD)

@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when run as root; otherwise names them.
-# Usage: tools/install-deps.sh run|test|bench|web
+# Installs the Debian packages the build needs, when run as root; otherwise prints the
+# apt-get line that installs them. make and the compilers are among them, so this runs on a
+# machine that has nothing but Debian's essential packages.
+# Usage: tools/install-deps.sh run|test|bench|web|package|package-check|fresh
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfmt-dev
-          libfast-float-dev console-setup-linux)
-if [ "${1:-run}" = web ]; then
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfmt-dev libfast-float-dev
+          console-setup-linux)
+case "${1:-run}" in
+run) ;;
+test | bench)
+    # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests); evilwm: a
+    # window manager there, for the window's fullscreen (tests/cli/window_size.sh). groff-base,
+    # desktop-file-utils and appstream check the man page and the desktop files.
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool evilwm clang clang-format
+               libclang-rt-14-dev python3 groff-base desktop-file-utils appstream)
+    ;;
+web)
     # The web build: emscripten and node; zlib and libpng come as Debian source packages
     # (dpkg-dev unpacks them); the font converter is built natively against zlib1g-dev.
     packages=(build-essential cmake pkg-config zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux
               emscripten nodejs dpkg-dev python3)
-fi
-if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
-    # xdotool: keys for the windowed game under Xvfb (benchmarks and fault tests); evilwm: a
-    # window manager there, for the window's fullscreen (tests/cli/window_size.sh).
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool evilwm clang clang-format
-               libclang-rt-14-dev python3)
-fi
+    ;;
+# CPack's Debian packages need dpkg-shlibdeps (dpkg-dev) and file; lintian checks them.
+package) packages+=(dpkg-dev file) ;;
+package-check) packages+=(dpkg-dev file lintian) ;;
+# tools/fresh-debian.sh: a minimal Debian in a chroot, the game's window on Xvfb.
+fresh) packages=(debootstrap xvfb xauth xdotool git) ;;
+*)
+    echo "usage: tools/install-deps.sh run|test|bench|web|package|package-check|fresh" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,8 +40,8 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "brax3d needs these Debian packages: ${missing[*]}" >&2
-    echo "install them with: sudo apt-get install ${missing[*]}" >&2
+    echo "brax3d needs Debian packages that are missing; as root, run:" >&2
+    echo "apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
     exit 1
 fi
 echo "Installing ${missing[*]}" >&2

@@ -9,11 +9,7 @@ namespace {
 
 std::array<std::uint32_t, 256> argb_table(const Palette& palette) {
     std::array<std::uint32_t, 256> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const Rgb& c = palette[i];
-        table[i] = 0xff000000u | std::uint32_t{level_to_byte(c.r)} << 16 |
-                   std::uint32_t{level_to_byte(c.g)} << 8 | level_to_byte(c.b);
-    }
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = rgb_to_argb(palette[i]);
     return table;
 }
 

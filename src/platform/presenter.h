@@ -19,6 +19,12 @@ constexpr std::uint8_t level_to_byte(int level) {
     return static_cast<std::uint8_t>((level * 255 + 31) / 63);
 }
 
+// A palette entry as a pixel of the presented picture, 0xAARRGGBB.
+constexpr std::uint32_t rgb_to_argb(const Rgb& c) {
+    return 0xff000000u | std::uint32_t{level_to_byte(c.r)} << 16 |
+           std::uint32_t{level_to_byte(c.g)} << 8 | level_to_byte(c.b);
+}
+
 // Each pixel of the image shows the screen pixel it falls on, in the colour the palette gives
 // its index now: mode 12 square, one to one; mode 13 two across and 2.4 down, its pixels
 // being taller than wide; the text mode of the start 1.2 down.

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -110,7 +111,7 @@ void SdlHost::handle(const SDL_Event& event) {
 }
 
 void SdlHost::present_if_due(double t) {
-    if (video_.picture_changed() && t >= video_.next_frame()) video_.present(now());
+    if (video_.next_present(t) <= t) video_.present(now());
 }
 
 void SdlHost::pump() {
@@ -120,11 +121,10 @@ void SdlHost::pump() {
     present_if_due(now());
 }
 
-// The next moment a wait must look up: the deadline, a picture still to show, the quit flag.
-double SdlHost::next_wake(double t, double deadline) const {
-    double wake = std::min(deadline, t + kQuitCheck);
-    if (video_.picture_changed()) wake = std::min(wake, video_.next_frame());
-    return wake;
+// The next moment a wait must look up: the deadline, the next picture due (a change still to
+// show, the cursor's blink), the quit flag.
+double SdlHost::next_wake(double t, double deadline) {
+    return std::min({deadline, t + kQuitCheck, video_.next_present(t)});
 }
 
 // Returns true when it read the X connection on the way (an event or the timeout woke it).

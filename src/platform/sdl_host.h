@@ -59,7 +59,7 @@ class SdlHost : public Host {
     void handle_events(bool fresh);
     void handle(const SDL_Event& event);
     void present_if_due(double t);
-    double next_wake(double t, double deadline) const;
+    double next_wake(double t, double deadline);
     bool sleep_until(double t);
 
     const std::atomic<bool>* quit_;

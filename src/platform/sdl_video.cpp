@@ -1,12 +1,14 @@
 // The SDL window. The game's thread draws into the screen's indexed framebuffer; the window
 // shows it through the presenter only when a picture is due, at most once a display frame,
-// so a palette write recolours the whole picture at once.
+// so a palette write recolours the whole picture at once. The text cursor is drawn over the
+// presented picture, never into the framebuffer, and its blink makes a picture due.
 #include "platform/sdl_video.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,7 +88,9 @@ void SdlVideo::open_window() {
     window_ = SDL_CreateWindow("Brax Volto 3D", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                window_w_, window_h_, flags);
     if (!window_) no_window();
-    SDL_SetWindowMinimumSize(window_, kLogicalW, kLogicalH);
+    // Smaller than the picture is allowed, down to half its size, where smoothing it still
+    // lets every pixel count: it is then shown whole, scaled down.
+    SDL_SetWindowMinimumSize(window_, kLogicalW / 2, kLogicalH / 2);
     // SDL's own software renderer by default: a 640 x 480 picture that changes a few times a
     // second needs no graphics card, and where OpenGL is emulated on the CPU (virtual
     // machines, Xvfb) the accelerated path costs several times the memory and CPU. With
@@ -101,9 +105,9 @@ void SdlVideo::open_window() {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!renderer_) no_window();
-    // The presented picture, the same 4:3 image in both modes, at a whole multiple of its size.
+    // The presented picture, the same 4:3 image in both modes, centred with black around it;
+    // fit_picture picks its scale.
     SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
         frame_seconds_ = 1.0 / mode.refresh_rate;
@@ -170,8 +174,30 @@ void SdlVideo::toggle_fullscreen() {
     exposed_ = true;
 }
 
-bool SdlVideo::picture_changed() const {
-    return exposed_ || (screen_ && screen_->version() != shown_version_);
+// In a window that holds the picture once or more, the picture goes at the largest whole
+// multiple that fits, each pixel a square of pixels. A smaller window shows the whole picture
+// scaled down as far as it takes, and smoothed: a pixel of the window blends the two nearest
+// rows and columns, so at half size or more every pixel counts and the room's one-pixel walls
+// and the strokes of the text stay, fainter, instead of every other row and column going.
+void SdlVideo::fit_picture() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || (w == output_w_ && h == output_h_)) {
+        return;
+    }
+    output_w_ = w;
+    output_h_ = h;
+    const bool whole = w >= kLogicalW && h >= kLogicalH;
+    SDL_RenderSetIntegerScale(renderer_, whole ? SDL_TRUE : SDL_FALSE);
+    SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
+
+double SdlVideo::next_present(double now) {
+    if (!screen_) return std::numeric_limits<double>::infinity();
+    std::optional<CursorMark> cursor = blink_.look(*screen_, now);
+    if (exposed_ || screen_->version() != shown_version_ || cursor != shown_cursor_) {
+        return next_frame();
+    }
+    return std::max(next_frame(), blink_.next_change());
 }
 
 void SdlVideo::present(double now) {
@@ -182,7 +208,10 @@ void SdlVideo::present(double now) {
                               kPresentedWidth, kPresentedHeight);
         if (!texture_) throw std::runtime_error(std::string("cannot draw: ") + SDL_GetError());
     }
+    fit_picture();
     present_picture(*screen_, image_);
+    shown_cursor_ = blink_.look(*screen_, now);
+    if (shown_cursor_) draw_cursor(*shown_cursor_, image_);
     SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), image_.width * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

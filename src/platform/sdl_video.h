@@ -1,11 +1,15 @@
-// The SDL window: the presented picture shown at a whole multiple of its size, at most once a
-// display frame; key and text events for the keyboard; Alt+Enter and F11 for fullscreen.
+// The SDL window: the presented picture at a whole multiple of its size (whole and scaled
+// down in a window too small for it), at most once a display frame, the blinking text cursor
+// over it while a line is typed; key and text events for the keyboard; Alt+Enter and F11 for
+// fullscreen.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/cursor_overlay.h"
 #include "platform/image.h"
 
 struct SDL_Window;
@@ -44,11 +48,12 @@ class SdlVideo {
     // QuitRequested. Returns false for events that are not the window's.
     bool handle(const SDL_Event& event);
 
-    // The picture differs from the one on the display, or the window needs painting again.
-    bool picture_changed() const;
-    // The moment from which the next picture may go out: one display frame after the last.
-    double next_frame() const { return last_present_ + frame_seconds_; }
-    // Shows the picture; `now` is the host's clock, from which the next frame counts.
+    // The moment the next picture is due, from the screen and its text cursor at `now` (the
+    // host's clock): one display frame after the last picture when the display no longer
+    // shows them as they are (or the window needs painting again); the cursor's next blink
+    // when only that will change them; infinity when nothing will. A wait sleeps no longer.
+    double next_present(double now);
+    // Shows the picture with the text cursor over it; the next frame counts from `now`.
     void present(double now);
 
   private:
@@ -57,17 +62,23 @@ class SdlVideo {
     void key_event(const SDL_KeyboardEvent& event);
     void text_event(const char* utf8);
     void toggle_fullscreen();
+    void fit_picture();
+    // The moment from which the next picture may go out: one display frame after the last.
+    double next_frame() const { return last_present_ + frame_seconds_; }
 
     Settings settings_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     Image image_;  // the presented picture, kept between frames
+    CursorBlink blink_;
+    std::optional<CursorMark> shown_cursor_;  // the cursor as drawn on the display
     double frame_seconds_ = 1.0 / 60.0;
     double last_present_ = -1.0;
     std::uint64_t shown_version_ = ~std::uint64_t{0};
     bool exposed_ = true;                  // the window needs painting whatever the screen did
     int window_w_ = 640, window_h_ = 480;  // the size to restore after fullscreen
+    int output_w_ = 0, output_h_ = 0;      // the size the picture was last fitted to
     Screen* screen_ = nullptr;
     Keyboard* keyboard_ = nullptr;
     std::unique_ptr<SdlKeys> keys_;  // key-down and text events joined into key presses

@@ -32,8 +32,11 @@ class LineEditor {
   public:
     enum class Outcome { taken, refused, ignored, done };
 
+    // Typing starts over the old text, the cursor an underline.
     explicit LineEditor(Screen& screen)
-        : screen_(screen), start_row_(screen.cursor_row()), start_col_(screen.cursor_col()) {}
+        : screen_(screen), start_row_(screen.cursor_row()), start_col_(screen.cursor_col()) {
+        screen_.set_cursor_shape(CursorShape::underline);
+    }
 
     Outcome key(const std::string& key);
     const std::string& text() const { return text_; }
@@ -139,6 +142,7 @@ LineEditor::Outcome LineEditor::key(const std::string& k) {
     if (k == keys::backspace) return backspace();
     if (k == keys::insert) {
         inserting_ = !inserting_;
+        screen_.set_cursor_shape(inserting_ ? CursorShape::half_block : CursorShape::underline);
         return Outcome::taken;
     }
     if (k == keys::left || k == keys::right) {
@@ -152,6 +156,19 @@ LineEditor::Outcome LineEditor::key(const std::string& k) {
     if (!font::printable[static_cast<unsigned char>(k[0])]) return Outcome::refused;
     return type(k[0]);
 }
+
+// The display shows the text cursor while a line is typed, and never once it is taken or the
+// wait is ended by a quit.
+class ShownCursor {
+  public:
+    explicit ShownCursor(Screen& screen) : screen_(screen) {}
+    ~ShownCursor() { screen_.set_cursor_shape(CursorShape::hidden); }
+    ShownCursor(const ShownCursor&) = delete;
+    ShownCursor& operator=(const ShownCursor&) = delete;
+
+  private:
+    Screen& screen_;
+};
 
 }  // namespace
 
@@ -174,6 +191,7 @@ std::optional<std::string> parse_input_line(std::string_view line) {
 
 std::string read_line(Screen& screen, Keyboard& keyboard, Clock& clock, Speaker& speaker,
                       std::string_view prompt) {
+    ShownCursor shown(screen);
     for (;;) {
         screen.print_text(std::string(prompt) + "? ");
         LineEditor editor(screen);

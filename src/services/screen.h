@@ -28,6 +28,12 @@ struct BlockBuffer {
 // black ones included, replaces the screen's. The other rules serve no caller and are left out.
 enum class Combine { overwrite = 3 };
 
+// How the display shows the text cursor. It shows none while the game draws; read_line shows
+// an underline of the cell where the next character goes, a lower half block while typing
+// inserts. The cursor is no part of the picture: the presenter draws it over the picture,
+// blinking, so it never changes a pixel or the version.
+enum class CursorShape { hidden, underline, half_block };
+
 class Screen {
   public:
     static constexpr int kMaxWidth = 640;
@@ -48,6 +54,7 @@ class Screen {
     void print_line(std::string_view text);
     void print_number(float value);
     void line_end();  // the line end of print_line, also used by read_line
+    void set_cursor_shape(CursorShape shape) { cursor_shape_ = shape; }
 
     // Drawing. Real coordinates go to the nearest pixel, halves to the even neighbour.
     void draw_line(float x1, float y1, float x2, float y2, int colour);
@@ -72,6 +79,7 @@ class Screen {
     int cell_height() const { return cell_height_; }
     int cursor_row() const { return cursor_row_; }
     int cursor_col() const { return cursor_col_; }
+    CursorShape cursor_shape() const { return cursor_shape_; }
     int text_color() const { return text_color_; }
     std::uint8_t pixel(int x, int y) const { return pixels_[y * width_ + x]; }
     std::span<const std::uint8_t> pixels() const { return {pixels_.data(), pixels_.size()}; }
@@ -103,6 +111,7 @@ class Screen {
     int scroll_rows_ = 24;  // the last row of the scrolling text area
     int cursor_row_ = 1, cursor_col_ = 1;
     int text_color_ = 15;
+    CursorShape cursor_shape_ = CursorShape::hidden;
     std::vector<std::uint8_t> pixels_;
     Palette palette_{};
     std::vector<char> text_;         // rows_ x cols_ characters
