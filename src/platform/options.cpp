@@ -269,18 +269,13 @@ Options for players:
   --scale N              starting window size N x 640 by N x 480 (1 to 16)
   --mute                 no sound (the tones still take their time)
   --no-mute              sound
-  --volume N             loudness of the tones, 0 (silent) to 100 (full scale); 25
+  --volume N             loudness of the tones, 0 to 100 (25); 100 is full scale
   --vsync                draw with the graphics card and wait for the display's vertical
                          sync; costly where the card's OpenGL is emulated in software
   --no-vsync             draw with SDL's software renderer
-
-Settings: scale, fullscreen, vsync, mute and volume are read at start from a file of
-"key = value" lines, $XDG_CONFIG_HOME/brax3d/brax3d.conf (~/.config/brax3d/brax3d.conf
-without XDG_CONFIG_HOME); the options above override it for the run. A bad line is a
-warning, and its key keeps its default. Headless runs read no settings file.
-  --config FILE          the settings file to read, and to write, instead
+  --config FILE          read the settings from FILE (and save them there) instead
   --print-config         show the settings file with this run's settings, and exit
-  --save-config          write it, and exit; nothing else writes the settings file
+  --save-config          write the settings file with this run's settings, and exit
 
 Options for automated runs:
   --headless             no window and no sound device; a virtual clock that moves
@@ -300,6 +295,12 @@ Options for automated runs:
   --audio-out FILE.wav   the sound of the whole run (mono, 16-bit, 44100 Hz)
   --trace FILE           what the program showed, read and played, one JSON object a line
   --keys, --start-time, --until and --screenshot need --headless.
+
+Settings file: $XDG_CONFIG_HOME/brax3d/brax3d.conf, or ~/.config/brax3d/brax3d.conf
+without XDG_CONFIG_HOME: "key = value" lines for scale (auto or 1 to 16), fullscreen,
+vsync, mute (yes or no) and volume (0 to 100), read at every start; the options for
+players override them for the run. A bad line is a warning, and its key keeps its
+default. Only --save-config writes the file. Headless runs read no settings file.
 
 Controls:
   a, d, w, x             move the ball left, right, up, down (lower case only)
