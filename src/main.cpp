@@ -1,6 +1,7 @@
-// The program: reads the options, builds the machine over a host, runs the game, and maps
-// the ways it can end to exit statuses (0 ended, 1 machine failure, 2 bad input). Built with
-// BRAX_HEADLESS_ONLY it has no window (the node build): every run is headless.
+// The program: reads the options and, for the window, the player's settings file, builds the
+// machine over a host, runs the game, and maps the ways it can end to exit statuses (0 ended,
+// 1 machine failure, 2 bad input). Built with BRAX_HEADLESS_ONLY it has no window (the node
+// build): every run is headless.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
