@@ -1,10 +1,12 @@
 # A thin front over CMake. `make run` builds and starts the game; `make test` builds and
-# runs every test; `make web` builds the web programs into build-web/; `make install
-# PREFIX=DIR` installs the game under DIR; `make package` builds the Debian package. Each
-# installs missing Debian packages first when run as root. On a machine without make,
-# ./play.sh and ./test.sh install it and then run `make build` and `make test`.
+# runs every test; `make web` builds the page and the node program into build-web/, and
+# `make web-run` serves the page on this machine; `make install PREFIX=DIR` installs the
+# game under DIR; `make package` builds the Debian package. Each installs missing Debian
+# packages first when run as root. On a machine without make, ./play.sh and ./test.sh
+# install it and then run `make build` and `make test`.
 BUILD ?= build
 WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
@@ -12,7 +14,7 @@ PREFIX ?= /usr/local
 # needs none of their packages; one configured by `make test` keeps them.
 FIRST_CONFIGURE = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBRAX_TESTS=OFF)
 
-.PHONY: run test build install package bench web clean
+.PHONY: run test build install package bench bench-web web web-run clean
 
 run: build
 	./$(BUILD)/brax3d $(ARGS)
@@ -60,6 +62,15 @@ web:
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAX_TESTS=OFF \
 		-DCMAKE_FIND_ROOT_PATH=$(abspath $(WEB_BUILD))/deps/prefix $(CMAKE_FLAGS)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page's download, first picture and idle main thread, in headless Chromium.
+bench-web: web
+	node bench/web_page.mjs $(WEB_BUILD) $(WEB_BUILD)/bench-results
+
+# The page, for this machine alone (127.0.0.1); Ctrl+C stops the server.
+web-run: web
+	@echo "brax3d: play at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(WEB_BUILD) && exec python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-package $(WEB_BUILD)

@@ -34,5 +34,14 @@ echo "== Windowed game under Xvfb"
 python3 "$here/windowed.py" "$build/brax3d" "$out"
 
 echo
+echo "== The page in headless Chromium"
+web=${BRAX_WEB_BUILD:-$here/../build-web}
+if [ -f "$web/brax3d.wasm" ]; then
+    node "$here/web_page.mjs" "$web" "$out"
+else
+    echo "  skipped: no page in $web (make web, or set BRAX_WEB_BUILD)" | tee -a "$BRAX_BENCH_SUMMARY"
+fi
+
+echo
 echo "== Summary (raw results in $out)"
 cat "$BRAX_BENCH_SUMMARY"

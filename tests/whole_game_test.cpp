@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,42 @@ std::string key_script(const std::string& trace) {
     return out;
 }
 
+// The key lines of a trace as the key script kept beside the game's golden file, for runs
+// of the program outside this process (tests/web/same_runs.sh plays them on every build).
+std::string kept_key_script(const WholeGame& game, const std::string& trace) {
+    char start[64];
+    std::snprintf(start, sizeof start, "# start time %02d:%02d:%02d.%02d\n", game.start.hours,
+                  game.start.minutes, game.start.seconds, game.start.hundredths);
+    return "# " + std::string(game.what) + ": the player's keys, from the trace of its game\n" +
+           start + "# written afresh with the golden files (HACKING.md)\n" +
+           key_script(trace).substr(key_script("").size());
+}
+
+std::string key_script_path(const WholeGame& game) {
+    return std::string(BRAX_SOURCE_DIR) + "/tests/golden/" + game.name + ".keys";
+}
+
+// The kept key scripts are the player's keys as the game now plays: a change of the game
+// or of the player that moves a key leaves a stale script, and this fails until it is
+// written afresh.
+class KeptKeyScripts : public ::testing::TestWithParam<WholeGame> {};
+
+TEST_P(KeptKeyScripts, AreThePlayersKeys) {
+    const WholeGame& game = GetParam();
+    const std::string actual = kept_key_script(game, play(game).trace);
+    const std::string path = key_script_path(game);
+    const char* update = std::getenv("BRAX_UPDATE_GOLDEN");
+    if (update && *update) {
+        brax::test::write_text_file(path, actual);
+        std::cout << "wrote " << path << "\n";
+        return;
+    }
+    const std::optional<std::string> expected = brax::test::read_text_file(path);
+    ASSERT_TRUE(expected.has_value()) << "no key script " << path;
+    EXPECT_EQ(brax::test::golden_diff(*expected, actual, path, "the player's keys now"), "")
+        << "write the golden files afresh: cmake --build BUILD --target update-golden";
+}
+
 // The key lines of a game's trace are a key script: given it, the binary plays the same
 // session and writes the same trace, byte for byte.
 TEST_P(WholeGames, TheCommandLineReplaysThemFromTheKeysOfTheirTrace) {
@@ -261,6 +299,20 @@ TEST_P(WholeGames, TheCommandLineReplaysThemFromTheKeysOfTheirTrace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Goals, WholeGames, ::testing::ValuesIn(brax::test::whole_games()),
+                         [](const ::testing::TestParamInfo<WholeGame>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// The games with golden files keep their key scripts beside them.
+std::vector<WholeGame> kept_games() {
+    std::vector<WholeGame> out;
+    for (const WholeGame& game : brax::test::whole_games()) {
+        if (game.golden) out.push_back(game);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, KeptKeyScripts, ::testing::ValuesIn(kept_games()),
                          [](const ::testing::TestParamInfo<WholeGame>& p) {
                              return std::string(p.param.name);
                          });

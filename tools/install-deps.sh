@@ -19,8 +19,9 @@ test | bench)
 web)
     # The web build: emscripten and node; zlib and libpng come as Debian source packages
     # (dpkg-dev unpacks them); the font converter is built natively against zlib1g-dev.
+    # Chromium runs the page's test, headless.
     packages=(build-essential cmake pkg-config zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux
-              emscripten nodejs dpkg-dev python3)
+              emscripten nodejs dpkg-dev python3 chromium)
     ;;
 # CPack's Debian packages need dpkg-shlibdeps (dpkg-dev) and file; lintian checks them.
 package) packages+=(dpkg-dev file) ;;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/time_of_day.h"
 #include "services/keyboard.h"
 #include "services/note_queue.h"
 #include "services/screen.h"
@@ -87,17 +88,7 @@ double HeadlessHost::now() {
 }
 
 TimeOfDay HeadlessHost::time_of_day() {
-    const TimeOfDay& s = options_.start;
-    std::int64_t start_cs =
-        ((static_cast<std::int64_t>(s.hours) * 60 + s.minutes) * 60 + s.seconds) * 100 +
-        s.hundredths;
-    std::int64_t cs = (start_cs + now_us_ / 10'000) % (24LL * 3600 * 100);
-    TimeOfDay t;
-    t.hundredths = static_cast<int>(cs % 100);
-    t.seconds = static_cast<int>(cs / 100 % 60);
-    t.minutes = static_cast<int>(cs / 6000 % 60);
-    t.hours = static_cast<int>(cs / 360000);
-    return t;
+    return time_of_day_after(options_.start, now_us_);
 }
 
 // A pasted key that finds the buffer full stays where it is until the program reads a key

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 
 #include "platform/display_watch.h"
 #include "platform/quiet_stderr.h"
+#include "platform/time_of_day.h"
 #include "services/keyboard.h"
 
 namespace brax {
@@ -85,14 +85,7 @@ double SdlHost::now() {
 }
 
 TimeOfDay SdlHost::time_of_day() {
-    auto wall = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    auto since = wall.time_since_epoch();
-    auto hundredths =
-        std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000 / 10;
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
+    return local_time_of_day();
 }
 
 // Reading the X connection is the dearest part of an idle poll, so it is read once per

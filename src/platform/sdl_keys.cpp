@@ -4,28 +4,6 @@
 #include "services/keyboard.h"
 
 namespace brax {
-namespace {
-
-// Stands for a character outside Latin-1 (ASCII's substitute): the font has no glyph for it,
-// so read_line refuses it with its beep, as it refuses a Latin-1 letter the font lacks, and
-// the game's key tests never match it.
-constexpr char kSubstitute = '\x1a';
-
-// Decodes one UTF-8 sequence at `s`, moving it on; returns -1 for a malformed one.
-long next_code_point(const unsigned char*& s) {
-    unsigned char c = *s++;
-    if (c < 0x80) return c;
-    int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : -1;
-    if (extra < 0) return -1;
-    long cp = c & (0x3f >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if ((*s & 0xc0) != 0x80) return -1;
-        cp = cp << 6 | (*s++ & 0x3f);
-    }
-    return cp;
-}
-
-}  // namespace
 
 std::optional<std::string> key_without_text(SDL_Keycode sym, Uint16 mod) {
     bool numlock = (mod & KMOD_NUM) != 0;
@@ -110,17 +88,6 @@ bool makes_text(SDL_Keycode sym, Uint16 mod) {
         default:
             return numlock && sym >= SDLK_KP_1 && sym <= SDLK_KP_PERIOD;
     }
-}
-
-std::vector<std::string> keys_of_text(const char* utf8) {
-    std::vector<std::string> keys;
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-    while (*s) {
-        long cp = next_code_point(s);
-        bool latin1 = (cp >= 0x20 && cp < 0x7f) || (cp >= 0xa0 && cp <= 0xff);
-        keys.push_back(std::string(1, latin1 ? static_cast<char>(cp) : kSubstitute));
-    }
-    return keys;
 }
 
 std::vector<KeyPress> SdlKeys::key_down(SDL_Keycode sym, Uint16 mod, bool repeat) {

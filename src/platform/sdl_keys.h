@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_text.h"
+
 namespace brax {
 
 // The poll string of a key that makes no character (Enter, arrows, function keys, Ctrl
@@ -16,11 +18,6 @@ std::optional<std::string> key_without_text(SDL_Keycode sym, Uint16 mod);
 
 // True for keys whose character comes as a text event, so the key-down must not count twice.
 bool makes_text(SDL_Keycode sym, Uint16 mod);
-
-// The key strings of a text event's UTF-8 characters. The game's character set is Latin-1:
-// a character outside it (an emoji, a control code, a broken sequence) gives "\x1a", a
-// character the font cannot show, so a typed line refuses it with a beep.
-std::vector<std::string> keys_of_text(const char* utf8);
 
 // A key going down as the keyboard takes it: a fresh press, or a held key's repeat.
 struct KeyPress {
