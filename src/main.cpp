@@ -1,6 +1,7 @@
-// The program: reads the options, builds the machine over a host, runs the game, and maps
-// the ways it can end to exit statuses (0 ended, 1 machine failure, 2 bad input). Built with
-// BRAX_HEADLESS_ONLY it has no window (the node build): every run is headless.
+// The program: reads the options and, for the window, the player's settings file, builds the
+// machine over a host, runs the game, and maps the ways it can end to exit statuses (0 ended,
+// 1 machine failure, 2 bad input). Built with BRAX_HEADLESS_ONLY it has no window (the node
+// build): every run is headless.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "platform/options.h"
 #include "platform/quit_signal.h"
 #include "platform/run_outputs.h"
+#include "platform/settings.h"
 #ifndef BRAX_HEADLESS_ONLY
 #include "platform/sdl_host.h"
 #endif
@@ -25,6 +27,7 @@
 namespace {
 
 using brax::Options;
+using brax::PlayerSettings;
 using brax::UsageError;
 
 // Runs the game to its end; a quit request (window closed, signal, time limit) is an end too.
@@ -49,8 +52,8 @@ brax::TimeOfDay start_time(const Options& options, const brax::KeyScriptFile& sc
 }
 
 // `script` is played from its text as the virtual clock reaches each line.
-void run_headless(const Options& options, const brax::KeyScriptFile& script,
-                  brax::RunOutputs& outputs) {
+void run_headless(const Options& options, const PlayerSettings& settings,
+                  const brax::KeyScriptFile& script, brax::RunOutputs& outputs) {
     brax::KeyScriptReader keys(script.text);
     brax::HeadlessHost::Options host_options;
     host_options.start = start_time(options, script);
@@ -67,6 +70,7 @@ void run_headless(const Options& options, const brax::KeyScriptFile& script,
     brax::HeadlessHost host(host_options);
     brax::TraceWriter* trace = outputs.trace([&host] { return host.now(); });
     brax::Machine m(host, trace);
+    m.speaker.queue().set_volume(settings.volume);
     for (auto [index, time] : outputs.timed_screenshots()) {
         host.at_time(time,
                      [&outputs, &m, index = index] { outputs.take_screenshot(index, m.screen); });
@@ -77,8 +81,8 @@ void run_headless(const Options& options, const brax::KeyScriptFile& script,
 
 #ifndef BRAX_HEADLESS_ONLY
 // A game played in the window, and perhaps recorded; or a recording played back there.
-void run_window(const Options& options, const brax::KeyScriptFile& script,
-                brax::RunOutputs& outputs) {
+void run_window(const Options& options, const PlayerSettings& player,
+                const brax::KeyScriptFile& script, brax::RunOutputs& outputs) {
     brax::KeyScriptReader keys(script.text);
     brax::SdlHost::Settings settings;
     if (!options.keys_path.empty()) {
@@ -88,10 +92,10 @@ void run_window(const Options& options, const brax::KeyScriptFile& script,
     } else {
         settings.start = options.start;
     }
-    settings.fullscreen = options.fullscreen;
-    settings.scale = options.scale;
-    settings.mute = options.mute;
-    settings.vsync = options.vsync;
+    settings.fullscreen = player.fullscreen;
+    settings.scale = player.scale;
+    settings.mute = player.mute;
+    settings.vsync = player.vsync;
     settings.audio_sink = outputs.audio_sink();
     settings.quit = &brax::install_quit_signals();
     settings.quit_fd = brax::quit_signal_fd();
@@ -104,13 +108,14 @@ void run_window(const Options& options, const brax::KeyScriptFile& script,
     if (outputs.recording()) outputs.record_start(host.start_time(), BRAX_VERSION);
     brax::TraceWriter* trace = outputs.trace([&host] { return host.now(); });
     brax::Machine m(host, trace);
+    m.speaker.queue().set_volume(player.volume);
     run_game(m, trace);
     end_run(host, m, outputs);
 }
 #endif
 
 // The inputs first, read whole, then the outputs, which must not replace them.
-void run(const Options& options) {
+void run(const Options& options, const PlayerSettings& settings) {
     brax::KeyScriptFile script;
     std::vector<brax::RunInput> inputs;
     if (!options.keys_path.empty()) {
@@ -120,11 +125,11 @@ void run(const Options& options) {
     brax::RunOutputs outputs(options, inputs);
 #ifndef BRAX_HEADLESS_ONLY
     if (!options.headless) {
-        run_window(options, script, outputs);
+        run_window(options, settings, script, outputs);
         return;
     }
 #endif
-    run_headless(options, script, outputs);
+    run_headless(options, settings, script, outputs);
 }
 
 // Text that does not reach standard output (a full disk, a closed pipe) is a failure.
@@ -137,6 +142,32 @@ int print(const std::string& text) {
 
 void say(const char* message) {
     std::fprintf(stderr, "brax3d: %s\n", brax::terminal_safe(message).c_str());
+}
+
+// The settings file for a windowed run, read at the place asked for or the default one,
+// with one warning for each thing wrong in it; none for a headless run.
+PlayerSettings settings_for(const Options& options, const std::string& path) {
+    PlayerSettings settings;
+    if (!options.headless && !path.empty()) {
+        bool named = !options.config_path.empty();
+        brax::SettingsRead read =
+            brax::read_settings(path, named && !options.save_config, brax::install_quit_signals());
+        for (const std::string& warning : read.warnings) say(("warning: " + warning).c_str());
+        settings = read.settings;
+    }
+    return options.settings.over(settings);
+}
+
+// --print-config and --save-config: the settings file shown or written instead of a run.
+int print_or_save(const Options& options, const std::string& path, const PlayerSettings& settings) {
+    if (options.save_config) {
+        if (path.empty()) {
+            throw UsageError(
+                "--save-config has no place for the settings file: set HOME or use --config");
+        }
+        brax::save_settings(path, settings, options.config_path.empty());
+    }
+    return options.print_config ? print(brax::settings_text(settings)) : 0;
 }
 
 }  // namespace
@@ -155,7 +186,13 @@ int main(int argc, char** argv) {
         Options options = brax::parse_options(args);
         if (options.help) return print(brax::usage_text());
         if (options.version) return print(std::string("brax3d ") + BRAX_VERSION + "\n");
-        run(options);
+        std::string path = options.config_path;
+        if (path.empty() && !options.headless) path = brax::default_settings_path().value_or("");
+        PlayerSettings settings = settings_for(options, path);
+        if (options.print_config || options.save_config) {
+            return print_or_save(options, path, settings);
+        }
+        run(options, settings);
         return 0;
     } catch (const brax::QuitRequested&) {
         return 0;  // a signal before the run began: nothing was written

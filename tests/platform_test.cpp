@@ -355,7 +355,10 @@ TEST(Options, ReadsEveryOption) {
         parse({"--headless", "--keys", "k.txt", "--start-time", "23:59:58.50", "--until=90.5",
                "--screenshot", "1.5:a.png", "--screenshot", "end:b.png", "--audio-out", "s.wav",
                "--trace", "t.jsonl", "--mute", "--scale", "3", "--fullscreen", "--vsync"});
-    EXPECT_TRUE(o.headless && o.mute && o.fullscreen && o.vsync);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.settings.mute, true);
+    EXPECT_EQ(o.settings.fullscreen, true);
+    EXPECT_EQ(o.settings.vsync, true);
     EXPECT_EQ(o.keys_path, "k.txt");
     ASSERT_TRUE(o.start.has_value());
     EXPECT_EQ(o.start->hours, 23);
@@ -370,14 +373,15 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(o.screenshots[1].path, "b.png");
     EXPECT_EQ(o.audio_out, "s.wav");
     EXPECT_EQ(o.trace, "t.jsonl");
-    EXPECT_EQ(o.scale, 3);
+    EXPECT_EQ(o.settings.scale, 3);
 
     brax::Options none = parse({});
-    EXPECT_FALSE(none.headless || none.mute || none.fullscreen || none.vsync || none.help);
+    EXPECT_FALSE(none.headless || none.help || none.print_config || none.save_config);
     EXPECT_EQ(none.until, 3600.0);
     EXPECT_FALSE(none.start.has_value());  // the key script's, or noon, or the time of day
     EXPECT_TRUE(none.record.empty());
-    EXPECT_EQ(none.scale, 0);
+    EXPECT_EQ(none.settings.over({}), brax::PlayerSettings{});
+    EXPECT_TRUE(none.config_path.empty());
     EXPECT_TRUE(parse({"--trace", "t", "--help", "--nonsense"}).help);
 
     // In the window: a recording made, or one played back from its own start time or another.
@@ -387,6 +391,28 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_FALSE(playback.headless);
     EXPECT_EQ(playback.start->hours, 8);
     EXPECT_EQ(parse({"--start-time", "23:00:00.00"}).start->hours, 23);
+}
+
+// The settings the command line gives stand over the file's; the others keep the file's.
+TEST(Options, SettingsGivenOverrideTheFileOnly) {
+    brax::PlayerSettings file{3, true, true, true, 80};
+    struct Case {
+        std::vector<std::string_view> args;
+        brax::PlayerSettings want;
+    };
+    const Case cases[] = {
+        {{}, file},
+        {{"--no-fullscreen", "--no-vsync", "--no-mute"}, {3, false, false, false, 80}},
+        {{"--scale", "1", "--volume=0"}, {1, true, true, true, 0}},
+        {{"--volume", "100", "--mute"}, {3, true, true, true, 100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse(c.args).settings.over(file), c.want) << ::testing::PrintToString(c.args);
+    }
+    brax::Options o = parse({"--config", "my.conf", "--print-config", "--save-config"});
+    EXPECT_EQ(o.config_path, "my.conf");
+    EXPECT_TRUE(o.print_config && o.save_config);
+    EXPECT_EQ(parse({"--fullscreen"}).settings.over({}).fullscreen, true);
 }
 
 TEST(Options, RefusesBadInput) {
@@ -419,6 +445,21 @@ TEST(Options, RefusesBadInput) {
         {{"--record", ""}, "--record needs a file name"},
         {{"--until", "5"}, "--until works only with --headless"},
         {{"--screenshot", "end:a.png"}, "--screenshot works only with --headless"},
+        {{"--volume"}, "--volume needs a value"},
+        {{"--volume", "101"}, "--volume wants a whole number from 0 to 100, not \"101\""},
+        {{"--volume", "-1"}, "--volume wants"},
+        {{"--volume", "50%"}, "--volume wants"},
+        {{"--volume", "5", "--volume", "5"}, "--volume is given twice"},
+        {{"--mute", "--no-mute"}, "--mute and --no-mute contradict each other"},
+        {{"--no-vsync", "--vsync"}, "--no-vsync and --vsync contradict each other"},
+        {{"--no-fullscreen", "--no-fullscreen"}, "--no-fullscreen is given twice"},
+        {{"--no-mute=1"}, "--no-mute takes no value"},
+        {{"--config"}, "--config needs a value"},
+        {{"--config="}, "--config needs a file name"},
+        {{"--save-config=yes"}, "--save-config takes no value"},
+        {{"--headless", "--config", "a.conf"}, "--config works only without --headless"},
+        {{"--print-config", "--headless"}, "--print-config works only without --headless"},
+        {{"--headless", "--save-config"}, "--save-config works only without --headless"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.message);
@@ -433,11 +474,14 @@ TEST(Options, RefusesBadInput) {
 
 TEST(Options, HelpNamesEveryOption) {
     std::string help = brax::usage_text();
-    for (const char* name :
-         {"--help",     "--version", "--fullscreen",  "--scale", "--mute",       "--vsync",
-          "--headless", "--keys",    "--start-time",  "--until", "--screenshot", "--audio-out",
-          "--trace",    "--record",  "repeat",        "stop",    "start-time",   "Alt+Enter",
-          "F11",        "y, n",      "next step or q"}) {
+    for (const char* name : {"--help",        "--version",   "--fullscreen", "--no-fullscreen",
+                             "--scale",       "--mute",      "--no-mute",    "--volume",
+                             "--vsync",       "--no-vsync",  "--config",     "--print-config",
+                             "--save-config", "brax3d.conf", "--headless",   "--keys",
+                             "--start-time",  "--until",     "--screenshot", "--audio-out",
+                             "--trace",       "--record",    "repeat",       "stop",
+                             "start-time",    "Alt+Enter",   "F11",          "y, n",
+                             "next step or q"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
 }

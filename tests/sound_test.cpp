@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,41 @@ TEST(NoteQueue, SquareWaveOfTheRightPeriodAndLevel) {
     EXPECT_NEAR(static_cast<double>(sum) / 39000.0, 0.0, 100.0);
 }
 
+// The volume scales the wave and nothing else: the default is the level above sample for
+// sample, and every level keeps the wave's shape and timing.
+TEST(NoteQueue, VolumeScalesTheLevel) {
+    auto render = [](std::optional<int> volume) {
+        brax::NoteQueue q(44100);
+        if (volume) q.set_volume(*volume);
+        q.push({441, 100});
+        q.push({0, 10});
+        q.push({1000, 50});
+        std::vector<std::int16_t> buf(20000);
+        q.render(buf.data(), buf.size());
+        return buf;
+    };
+    const std::vector<std::int16_t> plain = render(std::nullopt);
+    EXPECT_EQ(render(brax::kDefaultVolume), plain);
+    EXPECT_EQ(render(0), std::vector<std::int16_t>(plain.size(), 0));
+    struct Case {
+        int volume;
+        int peak_min, peak_max;
+    };
+    const Case cases[] = {{1, 320, 328}, {25, 8000, 8192}, {50, 16000, 16384}, {100, 32000, 32767}};
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> buf = render(c.volume);
+        int peak = 0;
+        for (std::size_t i = 0; i < buf.size(); ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(buf[i])));
+            // The same sign wherever the wave is clear of zero: a louder wave is the same wave.
+            if (std::abs(plain[i]) < 400) continue;
+            ASSERT_EQ(buf[i] > 0, plain[i] > 0) << c.volume << " at " << i;
+        }
+        EXPECT_GE(peak, c.peak_min) << c.volume;
+        EXPECT_LE(peak, c.peak_max) << c.volume;
+    }
+}
+
 TEST(NoteQueue, EdgesRampAndRestsAreSilent) {
     brax::NoteQueue q(48000);
     q.push({500, 39});  // about 0.1 s
@@ -423,6 +459,7 @@ TEST(NoteQueue, SkipKeepsTheSameTimingAsRender) {
 TEST(NoteQueue, ACopyPlaysOnAsTheQueueDoesInAnyChunks) {
     brax::MelodyState state;
     brax::NoteQueue queue(44100);
+    queue.set_volume(60);
     for (const ToneEntry& e : brax::parse_melody("MBT200O3CDPEFL16GA", state)) queue.push(e);
     const std::size_t chunks[] = {1, 997, 64, 4096, 3, 1500};
     std::vector<std::int16_t> a(4096), b(4096);
@@ -452,7 +489,8 @@ TEST(NoteQueue, ACopyPlaysOnAsTheQueueDoesInAnyChunks) {
     const std::uint64_t before = queue.version();
     queue.push({440, 10});
     queue.clear();
-    EXPECT_EQ(queue.version(), before + 2);
+    queue.set_volume(10);
+    EXPECT_EQ(queue.version(), before + 3);
 }
 
 // The ring between the game's thread and the audio callback: after running dry it waits to

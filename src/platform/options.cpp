@@ -1,7 +1,6 @@
 // The command-line parse: each option is checked here, once, and nowhere else.
 #include "platform/options.h"
 
-#include <charconv>
 #include <set>
 
 #include "platform/key_script.h"
@@ -12,14 +11,6 @@ namespace {
 // Long enough for any session; short enough that the sound of a whole run fits a WAV file
 // (4 GiB of 16-bit samples at 44100 Hz is about 13.5 hours).
 constexpr double kMaxUntil = 48000.0;
-constexpr int kMaxScale = 16;
-
-std::optional<int> parse_int(std::string_view text) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 std::optional<int> two_digits(std::string_view text, int max) {
     if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') {
@@ -69,6 +60,20 @@ class Parser {
         field = true;
     }
 
+    // A setting turned on (--mute) or off (--no-mute) for this run, whatever the settings
+    // file says; the two spellings cannot go together.
+    void setting(std::string_view name, std::optional<std::string_view> inline_value,
+                 std::optional<bool>& field) {
+        if (inline_value) fail(std::string(name) + " takes no value");
+        bool on = !name.starts_with("--no-");
+        std::string other =
+            on ? "--no-" + std::string(name.substr(2)) : "--" + std::string(name.substr(5));
+        if (seen_.count(other))
+            fail(other + " and " + std::string(name) + " contradict each other");
+        once(name);
+        field = on;
+    }
+
     std::string path(std::string_view name, std::string_view text) {
         if (text.empty()) fail(std::string(name) + " needs a file name");
         return std::string(text);
@@ -84,23 +89,37 @@ class Parser {
             o_.version = true;
             return false;
         }
-        if (name == "--fullscreen") {
-            flag(name, inline_value, o_.fullscreen);
-        } else if (name == "--mute") {
-            flag(name, inline_value, o_.mute);
-        } else if (name == "--vsync") {
-            flag(name, inline_value, o_.vsync);
+        if (name == "--fullscreen" || name == "--no-fullscreen") {
+            setting(name, inline_value, o_.settings.fullscreen);
+        } else if (name == "--mute" || name == "--no-mute") {
+            setting(name, inline_value, o_.settings.mute);
+        } else if (name == "--vsync" || name == "--no-vsync") {
+            setting(name, inline_value, o_.settings.vsync);
         } else if (name == "--headless") {
             flag(name, inline_value, o_.headless);
         } else if (name == "--scale") {
             once(name);
             std::string_view text = value(name, inline_value);
-            std::optional<int> scale = parse_int(text);
-            if (!scale || *scale < 1 || *scale > kMaxScale) {
+            o_.settings.scale = whole_number(text, 1, kMaxScale);
+            if (!o_.settings.scale) {
                 fail("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) +
                      ", not \"" + std::string(text) + "\"");
             }
-            o_.scale = *scale;
+        } else if (name == "--volume") {
+            once(name);
+            std::string_view text = value(name, inline_value);
+            o_.settings.volume = whole_number(text, 0, kMaxVolume);
+            if (!o_.settings.volume) {
+                fail("--volume wants a whole number from 0 to " + std::to_string(kMaxVolume) +
+                     ", not \"" + std::string(text) + "\"");
+            }
+        } else if (name == "--config") {
+            once(name);
+            o_.config_path = path(name, value(name, inline_value));
+        } else if (name == "--print-config") {
+            flag(name, inline_value, o_.print_config);
+        } else if (name == "--save-config") {
+            flag(name, inline_value, o_.save_config);
         } else if (name == "--keys") {
             once(name);
             o_.keys_path = path(name, value(name, inline_value));
@@ -158,6 +177,12 @@ class Parser {
     }
 
     void check_combination() {
+        // A headless run's outputs follow from its command line alone: no settings file.
+        if (o_.headless) {
+            for (const char* name : {"--config", "--print-config", "--save-config"}) {
+                if (seen_.count(name)) fail(std::string(name) + " works only without --headless");
+            }
+        }
         if (!o_.headless) {
             if (seen_.count("--until")) fail("--until works only with --headless");
             if (!o_.screenshots.empty()) fail("--screenshot works only with --headless");
@@ -246,10 +271,17 @@ Options for players:
   --help                 show this text and exit
   --version              show the version and exit
   --fullscreen           start in fullscreen (Alt+Enter or F11 toggles it)
+  --no-fullscreen        start in a window
   --scale N              starting window size N x 640 by N x 480 (1 to 16)
   --mute                 no sound (the tones still take their time)
+  --no-mute              sound
+  --volume N             loudness of the tones, 0 to 100 (25); 100 is full scale
   --vsync                draw with the graphics card and wait for the display's vertical
                          sync; costly where the card's OpenGL is emulated in software
+  --no-vsync             draw with SDL's software renderer
+  --config FILE          read the settings from FILE (and save them there) instead
+  --print-config         show the settings file with this run's settings, and exit
+  --save-config          write the settings file with this run's settings, and exit
 
 Options for automated runs:
   --headless             no window and no sound device; a virtual clock that moves
@@ -280,6 +312,12 @@ Recordings (a bug report's best part):
                          script with its start time: --keys plays it again
   --keys FILE            in the window: play a recording back at real speed; the
                          keyboard is ignored but for Escape, which ends it
+
+Settings file: $XDG_CONFIG_HOME/brax3d/brax3d.conf, or ~/.config/brax3d/brax3d.conf
+without XDG_CONFIG_HOME: "key = value" lines for scale (auto or 1 to 16), fullscreen,
+vsync, mute (yes or no) and volume (0 to 100), read at every start; the options for
+players override them for the run. A bad line is a warning, and its key keeps its
+default. Only --save-config writes the file. Headless runs read no settings file.
 
 Controls:
   a, d, w, x             move the ball left, right, up, down (lower case only)

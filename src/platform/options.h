@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/settings.h"
 #include "platform/usage_error.h"
 #include "services/host.h"
 
@@ -20,11 +21,12 @@ struct Screenshot {
 struct Options {
     bool help = false;
     bool version = false;
-    // For players.
-    bool fullscreen = false;
-    int scale = 0;  // 0: the largest window that fits the desktop comfortably
-    bool mute = false;
-    bool vsync = false;  // the accelerated renderer, paced by the display
+    // For players: what the command line says over the settings file, which file that is
+    // (empty: the default place), and whether to print or save the settings and exit.
+    SettingsGiven settings;
+    std::string config_path;
+    bool print_config = false;
+    bool save_config = false;
     // For automated runs.
     bool headless = false;
     std::string keys_path;  // a key script; in the window, a recording to play back

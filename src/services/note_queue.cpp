@@ -7,8 +7,11 @@
 namespace brax {
 namespace {
 
-// A quarter of full scale: loud enough to hear, gentle on headphones.
-constexpr double kAmplitude = 0.25 * 32767.0;
+constexpr double kFullScale = 32767.0;
+
+double amplitude_for(int percent) {
+    return kFullScale * std::clamp(percent, 0, kMaxVolume) / kMaxVolume;
+}
 
 // Tone starts and ends ramp over this long, so the edges of a tone do not click.
 constexpr double kRampSeconds = 0.0015;
@@ -38,6 +41,7 @@ double square(double phase, double dt) {
 
 NoteQueue::NoteQueue(int rate)
     : sample_rate_(rate > 0 ? rate : 44100),
+      amplitude_(amplitude_for(kDefaultVolume)),
       ramp_step_(1.0f / static_cast<float>(std::max(1.0, kRampSeconds * sample_rate_))) {}
 
 std::int64_t NoteQueue::samples_for(int units) const {
@@ -50,6 +54,7 @@ void NoteQueue::assign(const NoteQueue& other) {
     std::scoped_lock lock(mutex_, other.mutex_);
     version_ = other.version_;
     sample_rate_ = other.sample_rate_;
+    amplitude_ = other.amplitude_;
     entries_ = other.entries_;
     head_left_ = other.head_left_;
     phase_ = other.phase_;
@@ -79,6 +84,12 @@ void NoteQueue::clear() {
     ++version_;
     entries_.clear();
     head_left_ = 0;
+}
+
+void NoteQueue::set_volume(int percent) {
+    std::lock_guard lock(mutex_);
+    ++version_;
+    amplitude_ = amplitude_for(percent);
 }
 
 std::size_t NoteQueue::size() const {
@@ -179,7 +190,7 @@ void NoteQueue::synthesise_locked(std::int16_t* out, std::size_t count, int freq
             continue;
         }
         out[i] =
-            static_cast<std::int16_t>(std::lround(kAmplitude * level_ * square(phase_, step_)));
+            static_cast<std::int16_t>(std::lround(amplitude_ * level_ * square(phase_, step_)));
         phase_ += step_;
         if (phase_ >= 1.0) phase_ -= 1.0;
     }

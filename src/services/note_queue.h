@@ -11,6 +11,11 @@ namespace brax {
 // Durations in the queue count units of 1/388.4 second.
 inline constexpr double kSoundUnitsPerSecond = 388.4;
 
+// The loudness of the square wave, in percent of full scale. A quarter: loud enough to hear,
+// gentle on headphones.
+inline constexpr int kMaxVolume = 100;
+inline constexpr int kDefaultVolume = 25;
+
 struct ToneEntry {
     int frequency = 0;  // hertz; 0 is silence
     int units = 0;      // duration in sound time units
@@ -28,13 +33,15 @@ class NoteQueue {
     // Becomes a copy of `other` as it stands, tones and synthesis alike, so that rendering
     // both gives the same samples from here on until one of them changes.
     void assign(const NoteQueue& other);
-    // Counts the changes made by push and clear.
+    // Counts the changes made by push, clear and set_volume.
     std::uint64_t version() const;
 
     // Appends a tone; false (and nothing queued) when the queue is full.
     bool push(const ToneEntry& entry);
     // Stops all sound at once and empties the queue.
     void clear();
+    // The level of what is rendered from now on: 0 (silent) to kMaxVolume (full scale).
+    void set_volume(int percent);
 
     std::size_t size() const;
     bool full() const;
@@ -49,7 +56,7 @@ class NoteQueue {
     std::int64_t samples_until_silent() const;
 
     // Consumer side: synthesises `count` mono samples into `out` (a band-limited square wave
-    // at a moderate level, silence when idle) and moves the queue on by that many samples.
+    // at the volume's level, silence when idle) and moves the queue on by that many samples.
     void render(std::int16_t* out, std::size_t count);
     // Moves the queue on by `count` samples without producing sound.
     void skip(std::size_t count);
@@ -68,6 +75,7 @@ class NoteQueue {
     mutable std::mutex mutex_;
     std::uint64_t version_ = 0;
     int sample_rate_;
+    double amplitude_;               // of the square wave, in sample values
     std::deque<ToneEntry> entries_;  // front() is sounding
     std::int64_t head_left_ = 0;     // samples the front entry still sounds
     double phase_ = 0.0;             // of the square wave, in cycles

@@ -337,6 +337,13 @@ status: 0
 says: -
 check: [ "$(ls -A)" = k.keys ]
 
+name: SIGTERM while the settings file is still coming down a pipe
+setup: mkfifo s.conf
+run: (exec 3>s.conf; echo 'volume = 5' >&3; exec sleep 5) & writer=$!; $BIN --config s.conf --save-config & pid=$!; sleep 0.5; kill -TERM $pid; ends_within 2 $pid; status=$?; kill $writer; exit $status
+status: 0
+says: -
+check: [ "$(ls -A)" = s.conf ] && [ -p s.conf ]
+
 name: SIGINT while the trace waits for a pipe's reader
 setup: mkfifo t.jsonl
 run: $BIN --headless --trace t.jsonl & pid=$!; sleep 0.5; kill -INT $pid; ends_within 2 $pid

@@ -3,6 +3,8 @@ set -u
 BIN=$(realpath "$1")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+# Windowed runs read no settings file of the user's; a test that wants one makes it here.
+export XDG_CONFIG_HOME="$WORK/.config"
 FAILS=0
 
 fail() {

@@ -5,8 +5,9 @@ source "$(dirname "$0")/lib.bash"
 
 run --help
 [ "$STATUS" -eq 0 ] || fail "--help exits $STATUS"
-for word in --help --version --fullscreen --scale --mute --headless --keys --start-time \
-    --until --screenshot --audio-out --trace --record Alt+Enter F11 Controls; do
+for word in --help --version --fullscreen --no-fullscreen --scale --mute --no-mute --volume \
+    --vsync --no-vsync --config --print-config --save-config brax3d.conf --headless --keys \
+    --start-time --until --screenshot --audio-out --trace --record Alt+Enter F11 Controls; do
     grep -q -- "$word" <<<"$OUT" || fail "--help does not mention $word"
 done
 [ -z "$ERR" ] || fail "--help writes to stderr: $ERR"
@@ -53,6 +54,15 @@ stray|unexpected argument "stray"
 --headless --screenshot end:nodir/shot.png|cannot write nodir/shot.png
 --headless --audio-out nodir/sound.wav|cannot write nodir/sound.wav
 --headless --trace .|cannot write .: a directory
+--volume|--volume needs a value
+--volume 101|--volume wants a whole number from 0 to 100, not "101"
+--volume loud|--volume wants a whole number
+--mute --no-mute|--mute and --no-mute contradict each other
+--no-fullscreen=1|--no-fullscreen takes no value
+--config|--config needs a value
+--headless --config my.conf|--config works only without --headless
+--headless --print-config|--print-config works only without --headless
+--headless --save-config|--save-config works only without --headless
 CASES
 
 # The screenshot's file is opened before the trace's fails: it must not be left behind.

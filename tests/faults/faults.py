@@ -27,6 +27,8 @@ ONLY = set(sys.argv[2:])
 # slower, gets more (BRAX_FAULT_EXIT_LIMIT).
 EXIT_LIMIT = float(os.environ.get("BRAX_FAULT_EXIT_LIMIT", "0.2"))
 FAILS = []
+# The runs read no settings file of the user's: a place where none exists.
+os.environ["XDG_CONFIG_HOME"] = "/nonexistent/brax3d-faults"
 
 
 def fail(what):
