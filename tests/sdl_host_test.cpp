@@ -267,10 +267,12 @@ TEST_F(SdlHostTest, AQuitSignalWakesASleepingWait) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     std::optional<double> stopped;
+    int keys_after = 0;
     brax::SdlHost::Settings settings;
     settings.mute = true;
     settings.quit_fd = fds[0];
     settings.on_stop = [&](double t) { stopped = t; };
+    settings.on_key = [&](const brax::ScriptEvent&) { keys_after += stopped ? 1 : 0; };
     brax::SdlHost host(settings);
     brax::Machine m(host);
     std::thread signal([&] {
@@ -284,6 +286,12 @@ TEST_F(SdlHostTest, AQuitSignalWakesASleepingWait) {
     EXPECT_EQ(host.now(), *stopped);
     EXPECT_GT(*stopped, start);
     EXPECT_LT(*stopped, start + 25.0);  // the signal, not the pause, ended it
+    // Nothing goes down after the stop: a recording ends with it.
+    push_key(SDLK_x, KMOD_NONE);
+    push_text("x");
+    host.pump();
+    EXPECT_EQ(keys_after, 0);
+    EXPECT_THROW(host.wait_until(host.now() + 1.0, true), brax::QuitRequested);
     close(fds[0]);
     close(fds[1]);
 }

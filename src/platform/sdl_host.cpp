@@ -171,12 +171,14 @@ void SdlHost::catch_up() {
 
 // A key goes down at the moment of the run its real moment stands for, but never at or
 // before the moment the keyboard was last looked at, where a headless replay would have
-// handed it over already, and never before the key ahead of it.
+// handed it over already, and never before the key ahead of it. Once the run is ending,
+// no key goes down any more.
 void SdlHost::key_pressed(const KeyPress& press) {
     if (settings_.playback) {
         if (press.key == keys::escape && !press.repeat) request_quit();
         return;
     }
+    if (quit_at_ >= 0) return;
     const std::int64_t at = std::max({run_moment(real_now()), last_look_us_ + 1, last_key_us_});
     last_key_us_ = at;
     timeline_.add_key(at, press.key, press.repeat ? Timeline::Feed::repeat : Timeline::Feed::typed);
