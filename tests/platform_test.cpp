@@ -235,6 +235,7 @@ TEST(KeyScript, ARecordingReadsBackToWhatWasRecorded) {
         {19.0, "x", true},
         {20.0, " ", true},
         {1234.567891, "q"},
+        {1234.5678915, "q"},  // half a microsecond: written as the microsecond the clock takes
     };
     const brax::TimeOfDay start{0, 4, 9, 7};
     std::string text = brax::start_time_line(start) + "\n";

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -275,10 +276,21 @@ std::optional<ScriptEvent> KeyScriptReader::next() {
     return std::move(pending_[next_pending_++]);
 }
 
+namespace {
+
+// Seconds to the microsecond, as the clock counts them: the microsecond `time` falls on.
+std::string microsecond_text(double time) {
+    const std::int64_t us = microseconds(time);
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(us / 1'000'000),
+                  static_cast<long long>(us % 1'000'000));
+    return text;
+}
+
+}  // namespace
+
 std::string key_script_line(const ScriptEvent& event) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.6f ", event.time);
-    std::string line = time;
+    std::string line = microsecond_text(event.time) + " ";
     if (event.pasted) return line + "type " + event.key;
     if (event.repeat) line += "repeat ";
     return line + key_name(event.key);
@@ -289,9 +301,7 @@ std::string start_time_line(const TimeOfDay& start) {
 }
 
 std::string stop_line(double time) {
-    char line[40];
-    std::snprintf(line, sizeof line, "%.6f stop", time);
-    return line;
+    return microsecond_text(time) + " stop";
 }
 
 KeyScript parse_key_script(std::string_view text) {
