@@ -5,11 +5,23 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 # Windowed runs read no settings file of the user's; a test that wants one makes it here.
 export XDG_CONFIG_HOME="$WORK/.config"
+# The Python helpers beside these scripts (xwindow.py, recorded_session.py) import from anywhere.
+export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 FAILS=0
 
 fail() {
     echo "FAIL: $*" >&2
     FAILS=$((FAILS + 1))
+}
+
+# needs TOOL...: the test fails at once when a tool it needs is missing.
+needs() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null && continue
+        echo "$tool is missing: run tools/install-deps.sh test" >&2
+        exit 1
+    done
 }
 
 # run ARGS...: runs the binary in $WORK; sets STATUS, OUT and ERR.

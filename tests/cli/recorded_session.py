@@ -2,11 +2,12 @@
 for the recording tests: its plan of keys, worked out headless so that it holds every kind of
 moment a recording must keep (walls, a talk edited with Left, Insert and Backspace, idle
 stretches, a kill or a catch, a second game after "y", the closing notice), and the means to
-play a plan on the window and to read traces."""
-import json
+play a plan on the window."""
 import os
 import subprocess
 import time
+
+import xwindow as xw
 
 STORY_KEY_AT = 10.8  # the story screen is up by about 10.1 s
 STEP_GAP = 0.3  # between steps of the ball: longer than a pass without weapons
@@ -26,11 +27,6 @@ def start_text(hundredths):
     return f"{h:02d}:{m:02d}:{s:02d}.{c:02d}"
 
 
-def trace_of(path):
-    with open(path) as f:
-        return [json.loads(line) for line in f if line.strip()]
-
-
 def without_presents(events):
     return [e for e in events if e["ev"] != "present"]
 
@@ -38,7 +34,7 @@ def without_presents(events):
 def run_headless(binary, keys_path, trace_path, *extra):
     subprocess.run([binary, "--headless", "--keys", keys_path, "--trace", trace_path, *extra],
                    check=True, stdout=subprocess.DEVNULL)
-    return trace_of(trace_path)
+    return xw.trace_of(trace_path)
 
 
 def walk_to_wall(obstacles):
@@ -184,50 +180,27 @@ def find_session(binary, work, tries=200):
     raise RuntimeError("no start time gives a session with every ingredient")
 
 
-def own_display():
-    """An Xvfb of our own on a display it picks: (process, ":N")."""
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(w)
-    with os.fdopen(r) as f:
-        return xvfb, ":" + f.readline().strip()
-
-
-def window_env(display):
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    env.pop("SDL_VIDEODRIVER", None)
-    # Under the sanitizers: the desktop's libraries keep memory until the process ends.
-    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-    return env
-
-
 def play_on_window(binary, args, keys=(), timeout=60):
     """Runs the windowed program with `args` and presses `keys` ((second, xdotool name)
     counted from its start) into its window; returns its exit status and stderr."""
-    xvfb, display = own_display()
-    env = window_env(display)
-    game = subprocess.Popen([binary, "--scale", "1", *args], env=env, stderr=subprocess.PIPE)
-    start = time.monotonic()
-    xdo = lambda *a: subprocess.run(["xdotool", *a], env=env, capture_output=True, text=True)
-    try:
-        window = None
-        for t, key in keys:
-            time.sleep(max(0.0, start + t - time.monotonic()))
-            if window is None:
-                window = xdo("search", "--sync", "--pid", str(game.pid)).stdout.split()[-1]
-            # XTEST keys go to the focused window.
-            xdo("windowfocus", "--sync", window)
-            xdo("key", key)
-        status = game.wait(timeout=timeout)
-        return status, game.stderr.read().decode(errors="replace")
-    finally:
-        if game.poll() is None:
-            game.kill()
-            game.wait()
-        xvfb.terminate()
-        xvfb.wait()
+    with xw.own_display() as (display, _):
+        game = subprocess.Popen([binary, "--scale", "1", *args], env=xw.window_env(display),
+                                stderr=subprocess.PIPE)
+        start = time.monotonic()
+        try:
+            window = None
+            for t, key in keys:
+                time.sleep(max(0.0, start + t - time.monotonic()))
+                if window is None:
+                    window = xw.game_window(display, game.pid)
+                    assert window is not None, "the game opened no window"
+                xw.press(display, window, key)
+            status = game.wait(timeout=timeout)
+            return status, game.stderr.read().decode(errors="replace")
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
 
 
 def xdo_key(name):

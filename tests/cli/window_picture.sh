@@ -4,12 +4,11 @@
 # blinking cursor where the next character goes, moving with typing and Left, a half block
 # after Insert, and gone once the line is taken.
 source "$(dirname "$0")/lib.bash"
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: install xvfb and xdotool" >&2; exit 1; }
-done
+needs Xvfb xdotool
 
 python3 - "$BIN" "$WORK" <<'PY' || fail "the window's picture"
-import ctypes, json, os, subprocess, sys, time
+import ctypes, os, subprocess, sys, time
+import xwindow as xw
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 STORY_UP_AT = 10.5  # the story screen is up by about 10.1 s
@@ -32,17 +31,11 @@ class XImage(ctypes.Structure):  # the leading fields of Xlib's XImage
                 ("bits_per_pixel", ctypes.c_int)]
 
 
-x11 = ctypes.CDLL("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11 = xw.xlib()
 x11.XGetImage.restype = ctypes.POINTER(XImage)
 x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
 x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
-x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-# Xlib's own handler would end this script when the window is resized under a read.
-ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
-x11.XSetErrorHandler(ERROR_HANDLER)
 Z_PIXMAP, ALL_PLANES = 2, 0xFFFFFFFFFFFFFFFF
 
 
@@ -106,49 +99,17 @@ def cursors(picture):
     return found
 
 
-def own_display():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(w)
-    with os.fdopen(r) as f:
-        return xvfb, ":" + f.readline().strip()
-
-
-xvfb, display_name = own_display()
-env = dict(os.environ, DISPLAY=display_name, SDL_AUDIODRIVER="dummy")
-env.pop("SDL_VIDEODRIVER", None)
-env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-trace = os.path.join(WORK, "trace.jsonl")
-display = x11.XOpenDisplay(display_name.encode())
-xdo = lambda *args: subprocess.run(["xdotool", *args], env=env, capture_output=True,
-                                   text=True).stdout.strip()
-game = subprocess.Popen([BIN, "--scale", "1", "--trace", trace], env=env, stderr=subprocess.PIPE)
-start = time.monotonic()
-status = None
-
-
-def window_size(window):
-    for line in xdo("getwindowgeometry", window).splitlines():
-        if "Geometry:" in line:
-            return tuple(int(n) for n in line.split()[-1].split("x"))
-
-
 def resize(window, size):
-    xdo("windowsize", window, str(size[0]), str(size[1]))
-    end = time.monotonic() + 5
-    while window_size(window) != size and time.monotonic() < end:
-        time.sleep(0.02)
-    check(window_size(window) == size, f"the window is {window_size(window)}, not {size}")
+    xw.xdotool(display_name, "windowsize", window, size[0], size[1])
+    xw.wait_for_size(display_name, window, size, 5)
+    now = xw.window_size(display_name, window)
+    check(now == size, f"the window is {now}, not {size}")
     time.sleep(0.5)  # the game paints it again within a frame or two
 
 
 def keys(window, *names):
-    # XTEST keys go to the focused window.
-    xdo("windowfocus", "--sync", window)
     for name in names:
-        xdo("key", name)
+        xw.press(display_name, window, name)
         time.sleep(0.05)
 
 
@@ -157,13 +118,13 @@ def watch_cursor(window, what, want):
     the cursor is `want` whenever lit, and blinks; with `want` None, it is never lit."""
     end = time.monotonic() + 5
     while want and time.monotonic() < end:
-        if cursors(read_window(display, int(window), (640, 480))) == [want]:
+        if cursors(read_window(display, window, (640, 480))) == [want]:
             break
         time.sleep(0.02)
     time.sleep(0.1)
     seen = []
     for _ in range(12):
-        seen.append(cursors(read_window(display, int(window), (640, 480))))
+        seen.append(cursors(read_window(display, window, (640, 480))))
         time.sleep(0.065)
     lit = [s for s in seen if s]
     print(f"{what}: lit in {len(lit)} of {len(seen)} looks: {sorted(set(map(tuple, lit)))}")
@@ -174,57 +135,63 @@ def watch_cursor(window, what, want):
     check(0 < len(lit) < len(seen), f"{what}: the cursor does not blink: {seen}")
 
 
-try:
-    window = xdo("search", "--sync", "--pid", str(game.pid)).split()[-1]
-    time.sleep(max(0.0, start + STORY_UP_AT - time.monotonic()))
-    end = time.monotonic() + 20
-    while True:
-        whole = read_window(display, int(window), (640, 480))
-        title = sum(whole.at(x, y) == 0xAA0000 for y in range(16) for x in range(640))
-        ending = sum(whole.at(x, y) == WHITE for y in range(432, 448) for x in range(640))
-        if (title > 100 and ending > 100) or time.monotonic() > end:
-            break
-        time.sleep(0.2)
-    check(title > 100 and ending > 100, f"no story screen: {title} red pixels in row 1, "
-          f"{ending} white in row 28")
-    resize(window, (320, 240))
-    small = read_window(display, int(window), (320, 240))
-    bad = scaled_down_mismatches(small, whole)
-    lit = sum(small.at(x, y) != 0 for y in range(240) for x in range(320))
-    bottom = sum(small.at(x, y) != 0 for y in range(216, 224) for x in range(320))
-    print(f"320x240: {len(bad)} pixels unlike the whole picture there; {lit} lit, "
-          f"{bottom} of them in the last line of text")
-    check(not bad, f"the 320x240 window is not the whole picture scaled down: {bad[:10]}")
-    check(bottom > 50, "the story's last line is not in the 320x240 window")
-    resize(window, (640, 480))
+with xw.own_display() as (display_name, _):
+    display = x11.XOpenDisplay(display_name.encode())
+    trace = os.path.join(WORK, "trace.jsonl")
+    game = subprocess.Popen([BIN, "--scale", "1", "--trace", trace],
+                            env=xw.window_env(display_name), stderr=subprocess.PIPE)
+    start = time.monotonic()
+    status = None
+    try:
+        window = xw.game_window(display_name, game.pid)
+        assert window is not None, "the game opened no window"
+        time.sleep(max(0.0, start + STORY_UP_AT - time.monotonic()))
+        end = time.monotonic() + 20
+        while True:
+            whole = read_window(display, window, (640, 480))
+            title = sum(whole.at(x, y) == 0xAA0000 for y in range(16) for x in range(640))
+            ending = sum(whole.at(x, y) == WHITE for y in range(432, 448) for x in range(640))
+            if (title > 100 and ending > 100) or time.monotonic() > end:
+                break
+            time.sleep(0.2)
+        check(title > 100 and ending > 100, f"no story screen: {title} red pixels in row 1, "
+              f"{ending} white in row 28")
+        resize(window, (320, 240))
+        small = read_window(display, window, (320, 240))
+        bad = scaled_down_mismatches(small, whole)
+        lit = sum(small.at(x, y) != 0 for y in range(240) for x in range(320))
+        bottom = sum(small.at(x, y) != 0 for y in range(216, 224) for x in range(320))
+        print(f"320x240: {len(bad)} pixels unlike the whole picture there; {lit} lit, "
+              f"{bottom} of them in the last line of text")
+        check(not bad, f"the 320x240 window is not the whole picture scaled down: {bad[:10]}")
+        check(bottom > 50, "the story's last line is not in the 320x240 window")
+        resize(window, (640, 480))
 
-    keys(window, "space")  # the story ends; T cuts the greeting's pause short
-    time.sleep(0.3)
-    keys(window, "t")
-    time.sleep(0.5)
-    # "Vareza:? " from column 40: typing starts in column 49.
-    keys(window, "a", "b", "c")
-    watch_cursor(window, "abc typed", (28, 52, "underline"))
-    keys(window, "Left", "Left")
-    watch_cursor(window, "Left twice", (28, 50, "underline"))
-    keys(window, "Insert")
-    watch_cursor(window, "Insert", (28, 50, "half block"))
-    keys(window, "X")
-    watch_cursor(window, "X inserted", (28, 51, "half block"))
-    keys(window, "Return")
-    watch_cursor(window, "the line taken", None)
-    for key in ("q", "n", "Return"):
-        keys(window, key)
-        time.sleep(1.0)
-    status = game.wait(timeout=30)
-finally:
-    if game.poll() is None:
-        game.kill()
-        game.wait()
-    xvfb.terminate()
-    xvfb.wait()
+        keys(window, "space")  # the story ends; T cuts the greeting's pause short
+        time.sleep(0.3)
+        keys(window, "t")
+        time.sleep(0.5)
+        # "Vareza:? " from column 40: typing starts in column 49.
+        keys(window, "a", "b", "c")
+        watch_cursor(window, "abc typed", (28, 52, "underline"))
+        keys(window, "Left", "Left")
+        watch_cursor(window, "Left twice", (28, 50, "underline"))
+        keys(window, "Insert")
+        watch_cursor(window, "Insert", (28, 50, "half block"))
+        keys(window, "X")
+        watch_cursor(window, "X inserted", (28, 51, "half block"))
+        keys(window, "Return")
+        watch_cursor(window, "the line taken", None)
+        for key in ("q", "n", "Return"):
+            keys(window, key)
+            time.sleep(1.0)
+        status = game.wait(timeout=30)
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
 check(status == 0, f"status {status}: {game.stderr.read()}")
-texts = [e["text"] for e in map(json.loads, open(trace)) if e["ev"] == "text"]
+texts = [e["text"] for e in xw.trace_of(trace) if e["ev"] == "text"]
 check("aXbc" in texts, f"the line read was not aXbc: {texts[-12:]}")
 sys.exit(1 if FAILS else 0)
 PY

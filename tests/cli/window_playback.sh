@@ -3,14 +3,12 @@
 # keyboard's keys ignored, and line for line the run the recording gives headless, its sound
 # too. Escape ends the playback where it is, and a recording's stop line ends it there.
 source "$(dirname "$0")/lib.bash"
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: install xvfb and xdotool" >&2; exit 1; }
-done
+needs Xvfb xdotool
 
 python3 - "$BIN" "$WORK" <<'PY' || fail "a recording played back in the window"
 import filecmp, os, sys
-sys.path.insert(0, os.getcwd())
 import recorded_session as rs
+import xwindow as xw
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 path = lambda name: os.path.join(WORK, name)
@@ -33,7 +31,7 @@ status, err = rs.play_on_window(BIN, ["--keys", path("game.keys"), "--trace",
                                       path("window.jsonl"), "--audio-out", path("window.wav")],
                                 ignored)
 assert status == 0, (status, err)
-window = rs.trace_of(path("window.jsonl"))
+window = xw.trace_of(path("window.jsonl"))
 assert rs.without_presents(window) == headless, "the playback is not the headless run"
 assert filecmp.cmp(path("window.wav"), path("headless.wav"), shallow=False), "its sound differs"
 # At real speed: each picture went out at the real moment of the run it shows, give or take
@@ -47,7 +45,7 @@ print(f"played back alike: {len(headless)} lines over {headless[-1]['t']:.1f} s,
 status, err = rs.play_on_window(BIN, ["--keys", path("game.keys"), "--trace",
                                       path("escaped.jsonl")], [(12.5, "Escape")])
 assert status == 0, (status, err)
-escaped = rs.without_presents(rs.trace_of(path("escaped.jsonl")))
+escaped = rs.without_presents(xw.trace_of(path("escaped.jsonl")))
 end = escaped[-1]
 assert end["ev"] == "end" and 12.4 < end["t"] < 14.0, end
 assert escaped[:-1] == [e for e in headless if e["t"] < end["t"]], "Escape changed the run"
@@ -60,7 +58,7 @@ with open(path("cut.keys"), "w") as f:
 cut_headless = rs.run_headless(BIN, path("cut.keys"), path("cut-headless.jsonl"))
 status, err = rs.play_on_window(BIN, ["--keys", path("cut.keys"), "--trace", path("cut.jsonl")])
 assert status == 0, (status, err)
-cut = rs.without_presents(rs.trace_of(path("cut.jsonl")))
+cut = rs.without_presents(xw.trace_of(path("cut.jsonl")))
 assert cut == cut_headless and cut[-1]["t"] == 13.25, (cut[-1], cut_headless[-1])
 print(f"Escape ended it at {end['t']:.3f} s; the stop line at {cut[-1]['t']:.3f} s")
 PY

@@ -5,14 +5,12 @@
 # an idle stretch, a kill or a catch, a second game after "y" and the closing notice. A
 # session ended by a signal records its end, and plays again up to there.
 source "$(dirname "$0")/lib.bash"
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: install xvfb and xdotool" >&2; exit 1; }
-done
+needs Xvfb xdotool
 
 python3 - "$BIN" "$WORK" <<'PY' || fail "a recorded session does not play again headless"
 import filecmp, os, signal, subprocess, sys, time
-sys.path.insert(0, os.getcwd())
 import recorded_session as rs
+import xwindow as xw
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 path = lambda name: os.path.join(WORK, name)
@@ -22,7 +20,7 @@ def replays(recording, window_trace, window_wav):
     """Problems between the window's run and the recording's headless replay."""
     problems = []
     replay = rs.run_headless(BIN, recording, path("replay.jsonl"), "--audio-out", path("replay.wav"))
-    window = rs.without_presents(rs.trace_of(window_trace))
+    window = rs.without_presents(xw.trace_of(window_trace))
     if window != replay:
         first = next((i for i, (a, b) in enumerate(zip(window, replay)) if a != b),
                      min(len(window), len(replay)))
@@ -56,24 +54,19 @@ for attempt in (1, 2, 3):
 assert all(found.values()), found
 
 # Ended by a signal in the first steps: the recording's stop ends the replay at the same moment.
-xvfb, display = rs.own_display()
-try:
-    env = rs.window_env(display)
+with xw.own_display() as (display, _):
     proc = subprocess.Popen([BIN, "--scale", "1", "--record", path("cut.keys"), "--trace",
-                             path("cut.jsonl"), "--audio-out", path("cut.wav")], env=env)
+                             path("cut.jsonl"), "--audio-out", path("cut.wav")],
+                            env=xw.window_env(display))
     time.sleep(rs.STORY_KEY_AT)
-    window_id = subprocess.run(["xdotool", "search", "--sync", "--pid", str(proc.pid)], env=env,
-                               capture_output=True, text=True).stdout.split()[-1]
+    window_id = xw.game_window(display, proc.pid)
+    assert window_id is not None, "the game opened no window"
     for key in ("space", "d"):
-        subprocess.run(["xdotool", "windowfocus", "--sync", window_id], env=env)
-        subprocess.run(["xdotool", "key", key], env=env)
+        xw.press(display, window_id, key)
         time.sleep(0.8)
     time.sleep(1.0)
     proc.send_signal(signal.SIGTERM)
     assert proc.wait(timeout=10) == 0
-finally:
-    xvfb.terminate()
-    xvfb.wait()
 cut = open(path("cut.keys")).read().splitlines()
 assert cut[-1].endswith(" stop"), cut[-3:]
 problems, window = replays(path("cut.keys"), path("cut.jsonl"), path("cut.wav"))

@@ -7,9 +7,7 @@ and at once.
 Usage: tests/faults/faults.py PATH/TO/brax3d [PHASE...]
 (brax_fault_phase, built beside brax3d, holds the kill's and the catch's pauses)
 """
-import contextlib
 import ctypes
-import json
 import os
 import resource
 import select
@@ -19,6 +17,9 @@ import sys
 import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
+import xwindow as xw
 
 BIN = os.path.realpath(sys.argv[1])
 PAUSE_BIN = os.path.join(os.path.dirname(BIN), "brax_fault_phase")
@@ -38,51 +39,23 @@ def fail(what):
 
 # --- the X server and the window ------------------------------------------------------------
 
-SCREEN = (1280, 1024)
+SCREEN = xw.SCREEN
 
 
-@contextlib.contextmanager
-def own_server():
-    """A fresh Xvfb for one run, and its process: windows of runs side by side never share
-    focus, keyboard map or input, so no run's keys reach another."""
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0",
-                             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"], pass_fds=(w,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    with os.fdopen(r) as f:
-        number = f.readline().strip()
-    try:
-        yield ":" + number, xvfb
-    finally:
-        xvfb.send_signal(signal.SIGCONT)  # a server stopped by a fault must hear its end
-        xvfb.terminate()
-        xvfb.wait()
+def window_env(display, audio="dummy"):
+    """The game's environment on `display`; a sanitizer's leak checks stay as ASAN_OPTIONS
+    gives them."""
+    return xw.window_env(display, audio, leak_checks=True)
 
 
-@contextlib.contextmanager
-def own_display():
-    with own_server() as (display, _):
-        yield display
-
-
-def window_of(pid, display, timeout=5.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        out = subprocess.run(["xdotool", "search", "--pid", str(pid)],
-                             env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
-        ids = out.stdout.split()
-        if ids:
-            return int(ids[-1])
-        time.sleep(0.05)
-    return None
+def window_of(pid, display):
+    return xw.game_window(display, pid, timeout=5.0)
 
 
 def press(window, display, key):
     """A key by its X name, or text to type when it starts with "type:"."""
     command = ["type", key[5:]] if key.startswith("type:") else ["key", key]
-    subprocess.run(["xdotool", command[0], "--window", str(window), command[1]],
-                   env=dict(os.environ, DISPLAY=display), check=False)
+    xw.xdotool(display, command[0], "--window", window, command[1])
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -96,22 +69,11 @@ class XEvent(ctypes.Union):
     _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-# Xlib's own handler would end this script on an error such as a window already gone.
-X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
-
-
 def close_window(window, display):
     """What a window manager sends when the close button is clicked: WM_DELETE_WINDOW."""
-    x = ctypes.CDLL("libX11.so.6")
-    x.XSetErrorHandler(X_ERROR_HANDLER)
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x = xw.xlib()
     x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                              ctypes.POINTER(XEvent)]
-    x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
     d = x.XOpenDisplay(display.encode())
     ev = XEvent()
     ev.xclient.type = 33  # ClientMessage
@@ -179,16 +141,9 @@ class Run:
 
     def trace_lines(self):
         try:
-            with open(self.trace) as f:
-                return [json.loads(line) for line in f]
+            return xw.trace_of(self.trace)
         except FileNotFoundError:
             return []
-
-
-def window_env(display, audio="dummy"):
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=audio)
-    env.pop("SDL_VIDEODRIVER", None)
-    return env
 
 
 def no_display():
@@ -219,7 +174,7 @@ def no_display():
 
 def no_sound():
     """No sound device: one warning, and the opening keeps its timing silent."""
-    with own_display() as display:
+    with xw.own_display() as (display, _):
         return no_sound_on(display)
 
 
@@ -257,24 +212,11 @@ def no_sound_on(display):
 
 def destroy_window(window, display):
     """Another client destroys the program's window under it."""
-    x = ctypes.CDLL("libX11.so.6")
-    x.XSetErrorHandler(X_ERROR_HANDLER)
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x = xw.xlib()
     d = x.XOpenDisplay(display.encode())
     x.XDestroyWindow(d, window)
     x.XSync(d, 0)
     x.XCloseDisplay(d)
-
-
-def geometry(window, display):
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
-                         env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
-    fields = dict(line.split("=", 1) for line in out.stdout.split())
-    return int(fields.get("WIDTH", 0)), int(fields.get("HEIGHT", 0))
 
 
 def address_space(megabytes):
@@ -292,8 +234,7 @@ DISPLAY_FAILURES = {
     "the X server killed": ({}, None, lambda window, display, xvfb: xvfb.kill(),
                             "lost the display"),
     "the connection killed (xdotool windowkill)": (
-        {}, None, lambda window, display, xvfb: subprocess.run(
-            ["xdotool", "windowkill", str(window)], env=dict(os.environ, DISPLAY=display)),
+        {}, None, lambda window, display, xvfb: xw.xdotool(display, "windowkill", window),
         "lost the display"),
     "the window destroyed by another client": (
         {}, None, lambda window, display, xvfb: destroy_window(window, display),
@@ -307,7 +248,7 @@ DISPLAY_FAILURES = {
 
 def display_failure(name):
     extra, before, fault, wanted = DISPLAY_FAILURES[name]
-    with own_server() as (display, xvfb):
+    with xw.own_display() as (display, xvfb):
         if before:
             before(xvfb)
         run = Run(dict(window_env(display), **extra))
@@ -336,7 +277,7 @@ def stopped_server():
     the first SIGTERM cannot end it; the second must, at once. The trace is then complete
     (the hang came after it was written) or gone, never a partial file."""
     name = "the X server stopped, then SIGTERM twice"
-    with own_server() as (display, xvfb):
+    with xw.own_display() as (display, xvfb):
         run = Run(window_env(display))
         window_of(run.proc.pid, display)
         run.at(1.5)
@@ -366,11 +307,11 @@ def scale_too_large():
     """--scale 16 asks for 10240 x 7680: the window is lowered to the largest that fits,
     with one line saying so."""
     name = "--scale 16"
-    with own_display() as display:
+    with xw.own_display() as (display, _):
         run = Run(window_env(display), args=("--scale", "16"))
         window = window_of(run.proc.pid, display)
         run.at(1.0)
-        size = geometry(window, display) if window else (0, 0)
+        size = (xw.window_size(display, window) if window else None) or (0, 0)
         run.proc.send_signal(signal.SIGTERM)
         status, _ = run.wait(2.0)
         run.kill()
@@ -390,7 +331,7 @@ def driver_out_of_memory():
     that got its renderer ends by SIGTERM as always."""
     for megabytes in (150, 300):
         name = f"--vsync in {megabytes} MB of address space"
-        with own_display() as display:
+        with xw.own_display() as (display, _):
             run = Run(window_env(display), args=("--vsync",), preexec=address_space(megabytes))
             status, _ = run.wait(3.0)
             if status is None:
@@ -495,7 +436,7 @@ RETRIES = []
 
 def fault_in_phase(phase, fault):
     name = f"{fault} in the {phase}"
-    with own_display() as display:
+    with xw.own_display() as (display, _):
         if phase in PAUSES:
             return fault_in_pause(display, phase, fault, name)
         # The game's chance (a wall hit, a weapon in the quit pass) can delay a phase past
@@ -503,7 +444,7 @@ def fault_in_phase(phase, fault):
         took = fault_in_timed_phase(display, phase, fault, name, last_try=False)
     if took == "missed":
         RETRIES.append(name)
-        with own_display() as display:
+        with xw.own_display() as (display, _):
             took = fault_in_timed_phase(display, phase, fault, name, last_try=True)
     return took
 
