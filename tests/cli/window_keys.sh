@@ -3,12 +3,11 @@
 # seconds leaves at most one step after it is let go, fifteen keys typed in a burst all
 # arrive, and the window bears the game's name.
 source "$(dirname "$0")/lib.bash"
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: install xvfb and xdotool" >&2; exit 1; }
-done
+needs Xvfb xdotool
 
 python3 - "$BIN" "$WORK" <<'PY' || fail "held and typed keys on the window"
-import json, os, subprocess, sys, time
+import os, subprocess, sys, time
+import xwindow as xw
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 STORY_KEY_AT = 10.8  # the story screen is up by about 10.1 s
@@ -18,68 +17,51 @@ BURST = "xw" * 7 + "x"
 QUIT_AT = 21.5  # the burst's fifteen steps take about two seconds, more with walls hit
 
 
-def own_display():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(w)
-    with os.fdopen(r) as f:
-        return xvfb, ":" + f.readline().strip()
-
-
 def play(attempt):
-    xvfb, display = own_display()
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    env.pop("SDL_VIDEODRIVER", None)
-    # Under the sanitizers: the desktop's libraries (D-Bus, the X11 driver) keep memory until
-    # the process ends; leaks of our own are the soak's to find.
-    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     trace = os.path.join(WORK, f"trace{attempt}.jsonl")
-    xdo = lambda *args: subprocess.run(["xdotool", *args], env=env, capture_output=True,
-                                       text=True).stdout.strip()
-    game = subprocess.Popen([BIN, "--trace", trace], env=env, stderr=subprocess.PIPE)
-    start = time.monotonic()
-    at = lambda t: time.sleep(max(0.0, start + t - time.monotonic()))
+    with xw.own_display() as (display, _):
+        xdo = lambda *args: xw.xdotool(display, *args)
+        game = subprocess.Popen([BIN, "--trace", trace], env=xw.window_env(display),
+                                stderr=subprocess.PIPE)
+        start = time.monotonic()
+        at = lambda t: time.sleep(max(0.0, start + t - time.monotonic()))
 
-    def focus():
-        # XTEST keys go to the focused window, and only they repeat while held.
-        window = xdo("search", "--sync", "--pid", str(game.pid)).split()[-1]
-        xdo("windowfocus", "--sync", window)
-        return window
+        def focus():
+            # XTEST keys go to the focused window, and only they repeat while held.
+            window = xdo("search", "--sync", "--pid", str(game.pid)).split()[-1]
+            xdo("windowfocus", "--sync", window)
+            return window
 
-    try:
-        at(STORY_KEY_AT)
-        window = focus()
-        name = xdo("getwindowname", window)
-        xdo("key", "space")
-        at(HOLD_AT)
-        focus()
-        pressed = time.monotonic() - start
-        xdo("keydown", "d")
-        time.sleep(HOLD_SECONDS)
-        xdo("keyup", "d")
-        xdo("getwindowname", window)  # a round trip: the server has taken the release
-        released = time.monotonic() - start
-        at(BURST_AT)
-        focus()
-        # Down and up in turn: the same key pressed again within 2 ms is taken by SDL for an
-        # autorepeat, as X reports a held key without detectable repeats.
-        xdo("type", "--delay", "1", BURST)
-        at(QUIT_AT)
-        for key in ("q", "n", "Return"):
+        try:
+            at(STORY_KEY_AT)
+            window = focus()
+            name = xdo("getwindowname", window)
+            xdo("key", "space")
+            at(HOLD_AT)
             focus()
-            xdo("key", key)
-            time.sleep(1.0)
-        status = game.wait(timeout=30)
-    finally:
-        if game.poll() is None:
-            game.kill()
-            game.wait()
-        xvfb.terminate()
-        xvfb.wait()
+            pressed = time.monotonic() - start
+            xdo("keydown", "d")
+            time.sleep(HOLD_SECONDS)
+            xdo("keyup", "d")
+            xdo("getwindowname", window)  # a round trip: the server has taken the release
+            released = time.monotonic() - start
+            at(BURST_AT)
+            focus()
+            # Down and up in turn: the same key pressed again within 2 ms is taken by SDL for an
+            # autorepeat, as X reports a held key without detectable repeats.
+            xdo("type", "--delay", "1", BURST)
+            at(QUIT_AT)
+            for key in ("q", "n", "Return"):
+                focus()
+                xdo("key", key)
+                time.sleep(1.0)
+            status = game.wait(timeout=30)
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
     assert status == 0, (status, game.stderr.read())
-    events = [json.loads(line) for line in open(trace)]
+    events = xw.trace_of(trace)
     keys = [(e["t"], e["key"]) for e in events if e["ev"] == "key"]
     hits = [e["t"] for e in events if e["ev"] == "weapon" and e["hit"]]
     texts = [e["text"] for e in events if e["ev"] == "text"]
