@@ -73,7 +73,7 @@ void WebHost::present(double t) {
                   image_.height);
     shown_version_ = screen_->version();
     last_present_ = t;
-    if (settings_.on_present) settings_.on_present();
+    if (settings_.on_present) settings_.on_present(t);
 }
 
 void WebHost::pump() {

@@ -22,7 +22,8 @@ class WebHost : public Host {
     struct Settings {
         std::optional<TimeOfDay> start;  // the time of day when the host starts; none: the clock's
         bool mute = false;
-        std::function<void()> on_present;  // told each time a picture has gone to the canvas
+        // Told each time a picture has gone to the canvas, with the moment it shows.
+        std::function<void(double)> on_present;
     };
 
     explicit WebHost(Settings settings);
