@@ -53,13 +53,13 @@ def play(attempt):
         window = focus()
         name = xdo("getwindowname", window)
         xdo("key", "space")
-        story_key_sent = time.monotonic() - start
         at(HOLD_AT)
         focus()
-        xdo("keydown", "d")
         pressed = time.monotonic() - start
+        xdo("keydown", "d")
         time.sleep(HOLD_SECONDS)
         xdo("keyup", "d")
+        xdo("getwindowname", window)  # a round trip: the server has taken the release
         released = time.monotonic() - start
         at(BURST_AT)
         focus()
@@ -83,11 +83,11 @@ def play(attempt):
     keys = [(e["t"], e["key"]) for e in events if e["ev"] == "key"]
     hits = [e["t"] for e in events if e["ev"] == "weapon" and e["hit"]]
     texts = [e["text"] for e in events if e["ev"] == "text"]
-    # The program's clock against ours, from two keys it reads as soon as they come (a key
-    # read late, behind a pause, makes the difference smaller, so the larger one holds).
-    offset = max(story_key_sent - next(t for t, k in keys if k == "Space"),
-                 pressed - next(t for t, k in keys if k == "d"))
-    up = released - offset
+    # The release on the program's clock: as long after it read the press as we sent the
+    # release after the press (noted before sending it, the release after a round trip). A
+    # busy machine delays both keys on their way to the program alike; this carries the
+    # press's delay over to the release.
+    up = next(t for t, k in keys if k == "d") + (released - pressed)
     quit_at = next((t for t, k in keys if k == "q"), None)
     spoiled = quit_at is None or any(h < quit_at for h in hits) or "Vareza: Yeah!!! Vareza Rulez." in texts
     held = [t for t, k in keys if k == "d"]
