@@ -1,7 +1,6 @@
 // The headless host: virtual time, scripted keys, the note queue drained as time moves.
 #include "platform/headless_host.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "services/note_queue.h"
