@@ -83,6 +83,8 @@ class DisplayedPicture {
     // The picture to show at `now`, the cursor drawn over it; the next frame counts from
     // `now`.
     const Image& present(const Screen& screen, double now);
+    // Whether the last picture shown was the screen as it is now, the cursor aside.
+    bool shows(const Screen& screen) const { return shown_version_ == screen.version(); }
 
   private:
     Image image_;  // kept between frames
