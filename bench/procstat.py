@@ -17,13 +17,18 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
 
 
+def _status_number(path, field):
+    """The number after `field:` in a /proc status file."""
+    with open(path) as f:
+        for row in f:
+            if row.startswith(field + ":"):
+                return int(row.split()[1])
+    raise RuntimeError(f"no {field} in {path}")
+
+
 def peak_rss_mb(pid):
     """VmHWM, the peak resident set size, in MiB."""
-    with open(f"/proc/{pid}/status") as f:
-        for row in f:
-            if row.startswith("VmHWM:"):
-                return int(row.split()[1]) / 1024
-    raise RuntimeError("no VmHWM in /proc status")
+    return _status_number(f"/proc/{pid}/status", "VmHWM") / 1024
 
 
 def thread_cpu_seconds(pid):
@@ -45,11 +50,7 @@ def thread_cpu_seconds(pid):
 def voluntary_switches(pid, tid=None):
     """Times the thread (the main thread by default) gave up the CPU to wait: its wake-ups."""
     path = f"/proc/{pid}/task/{tid}/status" if tid else f"/proc/{pid}/status"
-    with open(path) as f:
-        for row in f:
-            if row.startswith("voluntary_ctxt_switches:"):
-                return int(row.split()[1])
-    raise RuntimeError("no voluntary_ctxt_switches in /proc status")
+    return _status_number(path, "voluntary_ctxt_switches")
 
 
 def all_voluntary_switches(pid):

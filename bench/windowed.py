@@ -157,7 +157,7 @@ def latencies(trace, got, clock):
     return out
 
 
-def pictures_in(trace, window, clock):
+def pictures_in(trace, window):
     """Pictures presented a second during a CPU window: the enemy's turns and its weapons."""
     shown = [e for e in trace if e["ev"] == "present" and window[1] <= e["clock"] <= window[2]]
     return len(shown) / (window[2] - window[1])
@@ -166,11 +166,11 @@ def pictures_in(trace, window, clock):
 def side_by_side(before, after):
     """The two builds' idle figures, measured in the same run, and their ratio."""
     report.line("Idle in the window, the earlier build beside this one (default renderer):")
-    for name, index, scale, unit in (("CPU on the story screen", 0, 100, "%"),
-                                     ("CPU in idle play", 0, 100, "%"),
-                                     ("wake-ups on the story screen, main thread", 3, 1, "/s"),
-                                     ("wake-ups in idle play, main thread", 3, 1, "/s")):
-        state = "story" if "story" in name else "play"
+    for name, state, index, scale, unit in (
+            ("CPU on the story screen", "story", 0, 100, "%"),
+            ("CPU in idle play", "play", 0, 100, "%"),
+            ("wake-ups on the story screen, main thread", "story", 3, 1, "/s"),
+            ("wake-ups in idle play, main thread", "play", 3, 1, "/s")):
         b, a = before[state][index] * scale, after[state][index] * scale
         ratio = f"{b / a:.1f}x less" if a > 0 else "none left"
         report.figure(f"{name}: before", b, unit)
@@ -199,7 +199,7 @@ def report_run(label, got):
                   f"(all threads {got['story'][4]:.0f})")
     report.target("wake-ups a second in idle play, main thread", got["play"][3], "/s",
                   PLAY_WAKEUPS, note=f"(all threads {got['play'][4]:.0f})")
-    pictures = pictures_in(trace, got["play"], clock)
+    pictures = pictures_in(trace, got["play"])
     weapons = sum(1 for e in trace if e["ev"] == "weapon"
                   and got["play"][1] <= clock(e["t"]) <= got["play"][2])
     report.figure("pictures shown in idle play, a second", pictures, "/s",

@@ -23,7 +23,6 @@ set_target_properties(brax3d-headless PROPERTIES LINK_DEPENDS "${CMAKE_SOURCE_DI
 set(PAGE_JS "${CMAKE_SOURCE_DIR}/src/web/page_pre.js" "${CMAKE_SOURCE_DIR}/src/web/page_library.js")
 add_executable(brax3d src/web/page_main.cpp src/web/web_host.cpp src/web/web_audio.cpp)
 target_link_libraries(brax3d PRIVATE brax_game brax_platform)
-target_include_directories(brax3d PRIVATE src)
 target_compile_options(brax3d PRIVATE -Os)
 target_link_options(brax3d PRIVATE -Os -sENVIRONMENT=web -sASYNCIFY
                     "-sASYNCIFY_IMPORTS=['brax_web_sleep']" -sASYNCIFY_STACK_SIZE=65536

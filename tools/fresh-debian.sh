@@ -14,10 +14,11 @@
 #
 # Usage: tools/fresh-debian.sh [COMMIT]     as root; COMMIT defaults to HEAD (so only
 #                                           committed work is tried)
-# Installs debootstrap, Xvfb and xdotool if they are missing; needs Debian's package archive. The minimal tree is made
-# once and kept as a tarball in $BRAX_FRESH_CACHE (default /var/tmp/brax3d-fresh); every run
-# unpacks new copies of it in a directory of its own there, and removes them at the end
-# (BRAX_FRESH_KEEP=1 keeps them); a run that fails keeps its logs there.
+# Installs debootstrap, Xvfb and xdotool if they are missing; needs Debian's package archive.
+# The minimal tree is made once and kept as a tarball in $BRAX_FRESH_CACHE (default
+# /var/tmp/brax3d-fresh); every run unpacks new copies of it in a directory of its own there,
+# and removes them at the end (BRAX_FRESH_KEEP=1 keeps them); a run that fails keeps its logs
+# there.
 set -euo pipefail
 
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)

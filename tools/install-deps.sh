@@ -5,8 +5,11 @@
 # Usage: tools/install-deps.sh run|test|bench|web|package|package-check|fresh
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfmt-dev libfast-float-dev
-          console-setup-linux)
+# The build's tools, and what every build of the game reads (zlib for the font converter, the
+# fonts, the header-only libraries); the native build adds SDL, Xlib and libpng.
+tools=(build-essential cmake pkg-config)
+shared=(zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux)
+packages=("${tools[@]}" libsdl2-dev libx11-dev libpng-dev "${shared[@]}")
 case "${1:-run}" in
 run) ;;
 test | bench)
@@ -20,8 +23,7 @@ web)
     # The web build: emscripten and node; zlib and libpng come as Debian source packages
     # (dpkg-dev unpacks them); the font converter is built natively against zlib1g-dev.
     # Chromium runs the page's test, headless.
-    packages=(build-essential cmake pkg-config zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux
-              emscripten nodejs dpkg-dev python3 chromium)
+    packages=("${tools[@]}" "${shared[@]}" emscripten nodejs dpkg-dev python3 chromium)
     ;;
 # CPack's Debian packages need dpkg-shlibdeps (dpkg-dev) and file; lintian checks them.
 package) packages+=(dpkg-dev file) ;;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 
 #include "game/enemy.h"
 #include "platform/headless_host.h"
+#include "platform/output_file.h"
 #include "platform/png_io.h"
 #include "platform/presenter.h"
 #include "services/machine.h"
@@ -133,13 +133,11 @@ brax::Image icon_of(const brax::Image& picture, int size) {
 
 void write_icon(const std::filesystem::path& path, const brax::Image& icon) {
     std::filesystem::create_directories(path.parent_path());
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(temporary.c_str(), "wb"),
-                                                        &std::fclose);
-    if (!out) throw std::runtime_error("cannot write " + temporary.string());
-    brax::write_png(out.get(), icon);
-    if (std::fclose(out.release()) != 0) throw std::runtime_error("cannot write " + path.string());
-    std::filesystem::rename(temporary, path);
+    brax::OutputFile file(path.string());
+    file.open();
+    brax::write_png(file.stream(), icon);
+    file.finish();
+    file.publish();
 }
 
 }  // namespace

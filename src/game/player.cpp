@@ -73,12 +73,11 @@ void player_turn(Machine& m, GameEvents& events, float& ball_x, float& ball_y, f
         }
         if (moved == 1.0f) break;
         // With no key waiting, the polls up to the next extra turn would all find none until
-        // one goes down: sleep through them and count them as run.
+        // one goes down: sleep through them and count them as run, all but the last, which
+        // is the poll that comes next.
         int polls_to_turn = static_cast<int>(kPollsPerExtraTurn + 1.0f - idle_polls);
         int steps = m.keyboard.empty() ? polls_to_turn : 1;
-        for (int skipped = m.clock.pace_until_key(kPollSeconds, steps); skipped > 1; --skipped) {
-            idle_polls += 1.0f;
-        }
+        idle_polls += static_cast<float>(m.clock.pace_until_key(kPollSeconds, steps) - 1);
     }
     m.speaker.play_tone(70, 0.5f);
 }

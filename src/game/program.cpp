@@ -88,14 +88,11 @@ void play_one_game(Machine& m, GameEvents& events, GameState& s) {
 }
 
 // Only a lower-case "y" or "n" answers; every other key is read and dropped unseen.
-bool wants_another_game(Screen& screen, Keyboard& keyboard, Clock& clock) {
+bool wants_another_game(Screen& screen, Clock& clock) {
     screen.clear_screen();
     write_at(screen, kReplyPrompt, "Do you want to play Brax Volto 3D again?");
     std::string answer;
-    while (answer != "y" && answer != "n") {
-        answer = keyboard.poll_key();
-        if (answer.empty()) clock.wait_for_key();
-    }
+    while (answer != "y" && answer != "n") answer = clock.wait_for_any_key();
     return answer == "y";
 }
 
@@ -113,7 +110,7 @@ void main(Machine& m, GameEvents& events) {
     GameState s;
     do {
         play_one_game(m, events, s);
-    } while (wants_another_game(m.screen, m.keyboard, m.clock));
+    } while (wants_another_game(m.screen, m.clock));
     closing_notice(m.screen);
     m.clock.wait_for_any_key();
 }

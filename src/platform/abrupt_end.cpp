@@ -42,6 +42,14 @@ void write_all(int fd, const char* text) noexcept {
     }
 }
 
+// "brax3d: MESSAGE" as one line on the standard error the program started with.
+void say_last_words(const char* message) noexcept {
+    const int fd = last_words_fd.load();
+    write_all(fd, "brax3d: ");
+    write_all(fd, message);
+    write_all(fd, "\n");
+}
+
 // Blocks every signal in this thread for the life of the object, so a handler running here
 // never sees a file that exists without its slot being live.
 class SignalsHeld {
@@ -93,10 +101,7 @@ void remove_partial_files() noexcept {
 }
 
 void end_abruptly(const char* message) noexcept {
-    int fd = last_words_fd.load();
-    write_all(fd, "brax3d: ");
-    write_all(fd, message);
-    write_all(fd, "\n");
+    say_last_words(message);
     remove_partial_files();
     _exit(1);
 }
@@ -122,9 +127,7 @@ const char* crash_name(int signal) {
 }
 
 extern "C" void on_crash(int signal, siginfo_t* info, void*) {
-    write_all(last_words_fd.load(), "brax3d: ");
-    write_all(last_words_fd.load(), crash_name(signal));
-    write_all(last_words_fd.load(), "\n");
+    say_last_words(crash_name(signal));
     remove_partial_files();
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
         if (kCrashSignals[i] == signal) sigaction(signal, &before_crash[i], nullptr);

@@ -24,6 +24,8 @@ class ClockDrain {
     void drain_to(NoteQueue& queue, std::int64_t target);
     // The queue stands at sample `done` of the run from now on (a device stopped there).
     void restart_at(std::int64_t done) { done_ = done; }
+    // The sample of the run the queue stands at.
+    std::int64_t done() const { return done_; }
 
   private:
     AudioSink sink_;

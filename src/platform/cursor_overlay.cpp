@@ -1,4 +1,5 @@
-// The text cursor over the presented picture: its cell, its rectangle and colour, its blink.
+// The text cursor over the presented picture: its cell, its rectangle and colour, its blink;
+// the picture a display shows with it.
 #include "platform/cursor_overlay.h"
 
 #include <algorithm>
@@ -77,6 +78,23 @@ std::optional<CursorMark> CursorBlink::look(const Screen& screen, double now) {
 double CursorBlink::next_change() const {
     if (!mark_) return std::numeric_limits<double>::infinity();
     return since_ + cursor_next_change(last_ - since_);
+}
+
+double DisplayedPicture::next_present(const Screen& screen, double now, bool stale) {
+    const double next_frame = last_present_ + frame_seconds_;
+    // Looked at first whatever else changed, so a cursor that moves starts its blink now.
+    const std::optional<CursorMark> cursor = blink_.look(screen, now);
+    if (stale || screen.version() != shown_version_ || cursor != shown_cursor_) return next_frame;
+    return std::max(next_frame, blink_.next_change());
+}
+
+const Image& DisplayedPicture::present(const Screen& screen, double now) {
+    present_picture(screen, image_);
+    shown_cursor_ = blink_.look(screen, now);
+    if (shown_cursor_) draw_cursor(*shown_cursor_, image_);
+    shown_version_ = screen.version();
+    last_present_ = now;
+    return image_;
 }
 
 }  // namespace brax

@@ -1,5 +1,6 @@
 // The text cursor as the display shows it over the presented picture: the cell it stands on,
 // its shape, its colour and its blink. The window draws it; the picture itself never holds it.
+// And the picture a display shows with the cursor over it, and when the next one is due.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,32 @@ class CursorBlink {
     std::optional<CursorMark> mark_;  // where the cursor stood at the last look, lit or not
     double since_ = 0.0;              // when it came there
     double last_ = 0.0;               // the last look
+};
+
+// The picture one display shows: the presented picture with the blinking cursor over it, at
+// most once a display frame, and only when it would look different.
+class DisplayedPicture {
+  public:
+    void set_frame_seconds(double seconds) { frame_seconds_ = seconds; }
+
+    // The moment the next picture is due, seen at `now`: one display frame after the last
+    // when the one shown is no longer the screen and its cursor as they are, or is `stale`
+    // (the display must paint it again); the cursor's next blink when only that will change
+    // it; infinity when nothing will.
+    double next_present(const Screen& screen, double now, bool stale = false);
+    // The picture to show at `now`, the cursor drawn over it; the next frame counts from
+    // `now`.
+    const Image& present(const Screen& screen, double now);
+    // Whether the last picture shown was the screen as it is now, the cursor aside.
+    bool shows(const Screen& screen) const { return shown_version_ == screen.version(); }
+
+  private:
+    Image image_;  // kept between frames
+    CursorBlink blink_;
+    std::optional<CursorMark> shown_cursor_;  // the cursor as drawn on the display
+    std::uint64_t shown_version_ = ~std::uint64_t{0};
+    double frame_seconds_ = 1.0 / 60.0;
+    double last_present_ = -1.0;
 };
 
 }  // namespace brax

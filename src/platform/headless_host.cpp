@@ -43,10 +43,7 @@ void HeadlessHost::add_script(const std::vector<ScriptEvent>& events) {
 }
 
 void HeadlessHost::add_script_event(ScriptEvent event) {
-    key_at(event.time, std::move(event.key),
-           event.repeat   ? Feed::repeat
-           : event.pasted ? Feed::pasted
-                          : Feed::typed);
+    timeline_.add_event(std::move(event));
 }
 
 void HeadlessHost::at_time(double time, std::function<void()> action) {

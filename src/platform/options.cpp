@@ -74,6 +74,19 @@ class Parser {
         field = on;
     }
 
+    // A whole number from `min` to `max`.
+    int number(std::string_view name, std::optional<std::string_view> inline_value, int min,
+               int max) {
+        once(name);
+        std::string_view text = value(name, inline_value);
+        std::optional<int> n = whole_number(text, min, max);
+        if (!n) {
+            fail(std::string(name) + " wants a whole number from " + std::to_string(min) + " to " +
+                 std::to_string(max) + ", not \"" + std::string(text) + "\"");
+        }
+        return *n;
+    }
+
     std::string path(std::string_view name, std::string_view text) {
         if (text.empty()) fail(std::string(name) + " needs a file name");
         return std::string(text);
@@ -98,21 +111,9 @@ class Parser {
         } else if (name == "--headless") {
             flag(name, inline_value, o_.headless);
         } else if (name == "--scale") {
-            once(name);
-            std::string_view text = value(name, inline_value);
-            o_.settings.scale = whole_number(text, 1, kMaxScale);
-            if (!o_.settings.scale) {
-                fail("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) +
-                     ", not \"" + std::string(text) + "\"");
-            }
+            o_.settings.scale = number(name, inline_value, 1, kMaxScale);
         } else if (name == "--volume") {
-            once(name);
-            std::string_view text = value(name, inline_value);
-            o_.settings.volume = whole_number(text, 0, kMaxVolume);
-            if (!o_.settings.volume) {
-                fail("--volume wants a whole number from 0 to " + std::to_string(kMaxVolume) +
-                     ", not \"" + std::string(text) + "\"");
-            }
+            o_.settings.volume = number(name, inline_value, 0, kMaxVolume);
         } else if (name == "--config") {
             once(name);
             o_.config_path = path(name, value(name, inline_value));
@@ -182,15 +183,13 @@ class Parser {
             for (const char* name : {"--config", "--print-config", "--save-config"}) {
                 if (seen_.count(name)) fail(std::string(name) + " works only without --headless");
             }
-        }
-        if (!o_.headless) {
+            if (!o_.record.empty()) fail("--record works only in the window (without --headless)");
+        } else {
             if (seen_.count("--until")) fail("--until works only with --headless");
             if (!o_.screenshots.empty()) fail("--screenshot works only with --headless");
             if (!o_.record.empty() && !o_.keys_path.empty()) {
                 fail("--record and --keys together: a recording played back records nothing new");
             }
-        } else if (!o_.record.empty()) {
-            fail("--record works only in the window (without --headless)");
         }
         for (const Screenshot& shot : o_.screenshots) {
             if (shot.time && *shot.time > o_.until) {

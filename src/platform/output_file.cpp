@@ -284,7 +284,6 @@ void OutputFile::open() {
         return;
     }
     open_on(create_temp());
-    seekable_ = true;
 }
 
 void OutputFile::open_on(int fd) {

@@ -48,8 +48,6 @@ class OutputFile {
 
     const std::string& path() const { return path_; }
     const FileIdentity& identity() const { return identity_; }
-    // True for a file that replaces the path when published; false for a stream.
-    bool replaces() const { return replaces_; }
 
     // Creates the temporary file, or opens the stream (waiting for a pipe's reader). Throws
     // UsageError naming the path, QuitRequested when a signal comes while it waits.
@@ -78,7 +76,7 @@ class OutputFile {
 
     std::string path_;
     FileIdentity identity_;
-    bool replaces_ = true;
+    bool replaces_ = true;  // a file that replaces the path when published; false: a stream
     // A file: its directory, its name there, and what it keeps of the file it replaces.
     std::shared_ptr<int> dir_fd_;
     std::string name_;

@@ -64,6 +64,15 @@ RunOutputs::RunOutputs(const Options& options, const std::vector<RunInput>& inpu
     if (record_file_) record_file_->open();
 }
 
+std::vector<std::pair<std::string, OutputFile*>> RunOutputs::files() const {
+    std::vector<std::pair<std::string, OutputFile*>> files;
+    for (const Shot& shot : shots_) files.emplace_back("--screenshot", shot.file.get());
+    if (trace_file_) files.emplace_back("--trace", trace_file_.get());
+    if (audio_file_) files.emplace_back("--audio-out", audio_file_.get());
+    if (record_file_) files.emplace_back("--record", record_file_.get());
+    return files;
+}
+
 void RunOutputs::refuse_clashes(const std::vector<RunInput>& inputs) const {
     struct Named {
         std::string option, path;
@@ -72,16 +81,8 @@ void RunOutputs::refuse_clashes(const std::vector<RunInput>& inputs) const {
     std::vector<Named> named;
     for (const RunInput& input : inputs)
         named.push_back({input.option, input.path, &input.identity});
-    for (const Shot& shot : shots_) {
-        named.push_back({"--screenshot", shot.file->path(), &shot.file->identity()});
-    }
-    if (trace_file_) named.push_back({"--trace", trace_file_->path(), &trace_file_->identity()});
-    if (audio_file_) {
-        named.push_back({"--audio-out", audio_file_->path(), &audio_file_->identity()});
-    }
-    if (record_file_) {
-        named.push_back({"--record", record_file_->path(), &record_file_->identity()});
-    }
+    for (const auto& [option, file] : files())
+        named.push_back({option, file->path(), &file->identity()});
     for (std::size_t j = inputs.size(); j < named.size(); ++j) {
         for (std::size_t i = 0; i < j; ++i) {
             if (named[i].identity->same_file(*named[j].identity)) {
@@ -160,13 +161,9 @@ void RunOutputs::commit(const Screen& screen, double end_time) {
         }
         shot.file->finish();  // closed at once: a thousand screenshots never hold a thousand files
     }
-    if (trace_file_) trace_file_->finish();
-    if (audio_file_) audio_file_->finish();
-    if (record_file_) record_file_->finish();
-    for (Shot& shot : shots_) shot.file->publish();
-    if (trace_file_) trace_file_->publish();
-    if (audio_file_) audio_file_->publish();
-    if (record_file_) record_file_->publish();
+    const std::vector<std::pair<std::string, OutputFile*>> all = files();
+    for (const auto& [option, file] : all) file->finish();  // a screenshot's: closed already
+    for (const auto& [option, file] : all) file->publish();
 }
 
 }  // namespace brax

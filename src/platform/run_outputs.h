@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/key_script.h"
@@ -73,6 +74,9 @@ class RunOutputs {
         std::optional<std::string> png;
     };
 
+    // Every output file with the option that asks for it, in the order they are checked,
+    // finished and published.
+    std::vector<std::pair<std::string, OutputFile*>> files() const;
     void refuse_clashes(const std::vector<RunInput>& inputs) const;
     void record_line(const std::string& line);
 

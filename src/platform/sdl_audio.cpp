@@ -28,7 +28,7 @@ constexpr std::int64_t kChunk = 4096;
 }  // namespace
 
 SdlAudio::SdlAudio(bool mute, AudioSink sink)
-    : sink_(std::move(sink)),
+    : drain_(std::move(sink)),
       scratch_(kChunk),
       ahead_queue_(kSampleRate),
       ring_(kRingSamples, kPrime) {
@@ -101,36 +101,24 @@ void SdlAudio::detach(std::int64_t target) {
 void SdlAudio::drain_to(std::int64_t target, std::int64_t device_now) {
     if (!queue_) return;
     if (device_ != 0) follow_queue();
-    if (target > done_) {
-        const auto count = static_cast<std::size_t>(target - done_);
-        if (!sink_) {
-            queue_->skip(count);
-        } else {
-            for (std::size_t left = count; left > 0;) {
-                const std::size_t n = std::min<std::size_t>(left, kChunk);
-                queue_->render(scratch_.data(), n);
-                sink_(scratch_.data(), n);
-                left -= n;
-            }
-        }
-        done_ = target;
-    }
+    drain_.drain_to(*queue_, target);
     if (device_ != 0) feed_device(device_now);
 }
 
 // A tone queued (or the queue cleared) since the copy was made: the copy is made again from
-// the queue at sample done_ and rendered on to where the device has got, so the device goes
-// on from there with the new tones behind the old. A copy fallen silent stands for the
-// silent queue at any later sample.
+// the queue at the sample it stands at and rendered on to where the device has got, so the
+// device goes on from there with the new tones behind the old. A copy fallen silent stands
+// for the silent queue at any later sample.
 void SdlAudio::follow_queue() {
+    const std::int64_t done = drain_.done();
     if (queue_->version() == seen_) {
-        if (silent_ahead_) ahead_ = std::max(ahead_, done_);
-        if (ahead_ >= done_) return;
+        if (silent_ahead_) ahead_ = std::max(ahead_, done);
+        if (ahead_ >= done) return;
     }
     ahead_queue_.assign(*queue_);
     seen_ = queue_->version();
-    if (ahead_ < done_) ahead_ = done_;
-    for (std::int64_t left = ahead_ - done_; left > 0;) {
+    if (ahead_ < done) ahead_ = done;
+    for (std::int64_t left = ahead_ - done; left > 0;) {
         const std::int64_t n = std::min(left, kChunk);
         ahead_queue_.render(scratch_.data(), static_cast<std::size_t>(n));
         left -= n;

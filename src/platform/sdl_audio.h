@@ -59,8 +59,7 @@ class SdlAudio {
 
     std::uint32_t device_ = 0;
     NoteQueue* queue_ = nullptr;
-    AudioSink sink_;
-    std::int64_t done_ = 0;  // samples of the run played so far
+    ClockDrain drain_;  // the queue played by the run's clock, for the sink
     std::vector<std::int16_t> scratch_;
     // The device's copy of the queue, rendered to sample `ahead_` of the run; `seen_` is the
     // queue's version it follows. It only ever runs ahead through tones already queued, which

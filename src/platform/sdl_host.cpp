@@ -116,10 +116,7 @@ SdlHost::SdlHost(Settings settings)
     if (settings_.playback) {
         timeline_.set_more_keys([this] {
             if (std::optional<ScriptEvent> e = settings_.playback()) {
-                timeline_.add_key(microseconds(e->time), std::move(e->key),
-                                  e->repeat   ? Timeline::Feed::repeat
-                                  : e->pasted ? Timeline::Feed::pasted
-                                              : Timeline::Feed::typed);
+                timeline_.add_event(std::move(*e));
             }
         });
         if (settings_.stop) quit_at_ = microseconds(*settings_.stop);
@@ -169,18 +166,21 @@ void SdlHost::catch_up() {
     if (late > kSlip) offset_ += late;
 }
 
-// A key goes down at the moment of the run its real moment stands for, but never at or
-// before the moment the keyboard was last looked at, where a headless replay would have
-// handed it over already, and never before the key ahead of it. Once the run is ending,
-// no key goes down any more.
+// The moment of the run the real clock stands for now, but never at or before the moment the
+// keyboard was last looked at, where a headless replay would have handed over a key already.
+std::int64_t SdlHost::unseen_moment() const {
+    return std::max(run_moment(real_now()), timeline_.last_look_us() + 1);
+}
+
+// A key goes down at the unseen moment, and never before the key ahead of it. Once the run
+// is ending, no key goes down any more.
 void SdlHost::key_pressed(const KeyPress& press) {
     if (settings_.playback) {
         if (press.key == keys::escape && !press.repeat) request_quit();
         return;
     }
     if (quit_at_ >= 0) return;
-    const std::int64_t at = std::max({run_moment(real_now()), last_look_us_ + 1, last_key_us_});
-    last_key_us_ = at;
+    const std::int64_t at = std::max(unseen_moment(), timeline_.last_key_us());
     timeline_.add_key(at, press.key, press.repeat ? Timeline::Feed::repeat : Timeline::Feed::typed);
     if (settings_.on_key) {
         settings_.on_key({static_cast<double>(at) / 1e6, press.key, false, press.repeat});
@@ -188,17 +188,16 @@ void SdlHost::key_pressed(const KeyPress& press) {
 }
 
 // The run ends at the first wait that reaches this moment, as a headless run ends at its
-// time limit.
+// time limit. A playback ends at its recording's stop unless Escape or a close comes
+// sooner; the player's own run ends no sooner than the last key put down.
 void SdlHost::request_quit() {
-    if (quit_at_ >= 0 && settings_.playback) {
-        quit_at_ = std::min(quit_at_, std::max(run_moment(real_now()), last_look_us_ + 1));
+    if (settings_.playback) {
+        quit_at_ = quit_at_ >= 0 ? std::min(quit_at_, unseen_moment()) : unseen_moment();
         return;
     }
     if (quit_at_ >= 0) return;
-    quit_at_ = std::max({run_moment(real_now()), last_look_us_ + 1, last_key_us_});
-    if (settings_.on_stop && !settings_.playback) {
-        settings_.on_stop(static_cast<double>(quit_at_) / 1e6);
-    }
+    quit_at_ = std::max(unseen_moment(), timeline_.last_key_us());
+    if (settings_.on_stop) settings_.on_stop(static_cast<double>(quit_at_) / 1e6);
 }
 
 // Reading the X connection is the dearest part of an idle poll, so it is read once per
@@ -249,17 +248,11 @@ void SdlHost::present_if_due(double real, std::int64_t latest) {
     }
 }
 
-// The keyboard is handed the keys due by now: at every pump and at the end of every wait.
-void SdlHost::look() {
-    timeline_.deliver_due_keys();
-    last_look_us_ = timeline_.now_us();
-}
-
 void SdlHost::pump() {
     catch_up();
     handle_events(false);
     last_pump_ = real_now();
-    look();
+    timeline_.deliver_due_keys();
     play_sound_to(timeline_.now_us());
     present_if_due(real_now(), timeline_.now_us());
 }
@@ -318,7 +311,7 @@ void SdlHost::wait_until(double deadline, bool wake_on_key) {
     }
     timeline_.advance_to(target);
     play_sound_to(target);
-    look();
+    timeline_.deliver_due_keys();
 }
 
 }  // namespace brax

@@ -88,6 +88,7 @@ class SdlHost : public Host {
 
     double real_now() const;
     std::int64_t run_moment(double real) const;
+    std::int64_t unseen_moment() const;
     double real_moment(std::int64_t run_us) const;
     void catch_up();
     void handle_events(bool fresh);
@@ -99,7 +100,6 @@ class SdlHost : public Host {
     void present_if_due(double real, std::int64_t latest);
     double next_wake(double real, double end);
     bool sleep_until(double real);
-    void look();
 
     Settings settings_;
     Library library_;
@@ -108,11 +108,9 @@ class SdlHost : public Host {
     SdlVideo video_;
     SdlAudio audio_;
     Timeline timeline_;
-    double offset_ = 0.0;             // the real clock's reading at the run's moment 0
-    std::int64_t last_look_us_ = -1;  // the moment the keyboard was last handed its due keys
-    std::int64_t last_key_us_ = 0;    // the moment of the last key put down
-    std::int64_t quit_at_ = -1;       // the moment the run ends, once asked to
-    double last_pump_ = -1.0;         // when pump() last read the events, on the real clock
+    double offset_ = 0.0;        // the real clock's reading at the run's moment 0
+    std::int64_t quit_at_ = -1;  // the moment the run ends, once asked to
+    double last_pump_ = -1.0;    // when pump() last read the events, on the real clock
     std::unique_ptr<QuitWatch> quit_watch_;
 };
 

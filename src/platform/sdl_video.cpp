@@ -102,7 +102,7 @@ void SdlVideo::open_window() {
     SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
-        frame_seconds_ = 1.0 / mode.refresh_rate;
+        picture_.set_frame_seconds(1.0 / mode.refresh_rate);
     }
 }
 
@@ -185,11 +185,7 @@ void SdlVideo::fit_picture() {
 
 double SdlVideo::next_present(double now) {
     if (!screen_) return std::numeric_limits<double>::infinity();
-    std::optional<CursorMark> cursor = blink_.look(*screen_, now);
-    if (exposed_ || screen_->version() != shown_version_ || cursor != shown_cursor_) {
-        return next_frame();
-    }
-    return std::max(next_frame(), blink_.next_change());
+    return picture_.next_present(*screen_, now, exposed_);
 }
 
 void SdlVideo::present(double now) {
@@ -201,17 +197,13 @@ void SdlVideo::present(double now) {
         if (!texture_) throw std::runtime_error(std::string("cannot draw: ") + SDL_GetError());
     }
     fit_picture();
-    present_picture(*screen_, image_);
-    shown_cursor_ = blink_.look(*screen_, now);
-    if (shown_cursor_) draw_cursor(*shown_cursor_, image_);
-    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), image_.width * 4);
+    const Image& image = picture_.present(*screen_, now);
+    SDL_UpdateTexture(texture_, nullptr, image.pixels.data(), image.width * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    shown_version_ = screen_->version();
     exposed_ = false;
-    last_present_ = now;
 }
 
 }  // namespace brax

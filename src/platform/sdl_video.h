@@ -4,13 +4,10 @@
 // fullscreen.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/cursor_overlay.h"
-#include "platform/image.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -67,19 +64,12 @@ class SdlVideo {
     void text_event(const char* utf8);
     void toggle_fullscreen();
     void fit_picture();
-    // The moment from which the next picture may go out: one display frame after the last.
-    double next_frame() const { return last_present_ + frame_seconds_; }
 
     Settings settings_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    Image image_;  // the presented picture, kept between frames
-    CursorBlink blink_;
-    std::optional<CursorMark> shown_cursor_;  // the cursor as drawn on the display
-    double frame_seconds_ = 1.0 / 60.0;
-    double last_present_ = -1.0;
-    std::uint64_t shown_version_ = ~std::uint64_t{0};
+    DisplayedPicture picture_;
     bool exposed_ = true;                  // the window needs painting whatever the screen did
     int window_w_ = 640, window_h_ = 480;  // the size to restore after fullscreen
     int output_w_ = 0, output_h_ = 0;      // the size the picture was last fitted to

@@ -20,6 +20,13 @@ void Timeline::add_key(std::int64_t time_us, std::string key, Feed feed) {
     keys_.push_back({time_us, std::move(key), feed});
 }
 
+void Timeline::add_event(ScriptEvent event) {
+    add_key(microseconds(event.time), std::move(event.key),
+            event.repeat   ? Feed::repeat
+            : event.pasted ? Feed::pasted
+                           : Feed::typed);
+}
+
 const Timeline::Key* Timeline::next_key() const {
     if (next_key_ == keys_.size()) {
         keys_.clear();
@@ -44,6 +51,7 @@ void Timeline::advance_to(std::int64_t time_us) {
 // and makes room; the keys due behind it wait with it, so a key typed after a long paste is
 // not lost to the buffer the paste filled.
 void Timeline::deliver_due_keys() {
+    last_look_us_ = now_us_;
     if (!keyboard_) return;
     for (const Key* k; (k = next_key()) && k->time_us <= now_us_;) {
         if (waiting_for_room()) {

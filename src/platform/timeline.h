@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_script.h"
 #include "services/host.h"
 
 namespace brax {
@@ -41,6 +42,11 @@ class Timeline {
 
     // A key goes down at `time_us`; keys come in non-decreasing time order.
     void add_key(std::int64_t time_us, std::string key, Feed feed);
+    // A key of a script or a recording: typed, pasted (a character of a "type" line) or a
+    // held key's repeat, at its second.
+    void add_event(ScriptEvent event);
+    // The moment of the last key added so far; 0 before the first.
+    std::int64_t last_key_us() const { return last_key_us_; }
     std::size_t pending_keys() const { return keys_.size() - next_key_; }
     // Keys read as the clock reaches them, so a long script never sits in memory as events:
     // called when every key given so far has gone down, `more` adds the next ones with
@@ -55,6 +61,9 @@ class Timeline {
     void advance_to(std::int64_t time_us);
     // Hands the keyboard every key due by now: at every pump and at the end of every wait.
     void deliver_due_keys();
+    // The moment the keyboard was last handed its due keys, where a replay would have handed
+    // over every key due by then; -1 before the first time.
+    std::int64_t last_look_us() const { return last_look_us_; }
 
   private:
     struct Key {
@@ -74,6 +83,7 @@ class Timeline {
     mutable std::vector<Key> keys_;
     mutable std::size_t next_key_ = 0;
     std::int64_t last_key_us_ = 0;
+    std::int64_t last_look_us_ = -1;
     bool backlog_ = false;  // due keys are held up behind a paste that found the buffer full
 };
 

@@ -86,8 +86,10 @@ void Clock::wait_for_key() {
     idle_for_key(kForever);
 }
 
-void Clock::wait_for_any_key() {
-    while (keyboard_.poll_key().empty()) wait_for_key();
+std::string Clock::wait_for_any_key() {
+    std::string key;
+    while ((key = keyboard_.poll_key()).empty()) wait_for_key();
+    return key;
 }
 
 void Clock::sleep_for(double seconds) {

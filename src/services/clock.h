@@ -1,6 +1,8 @@
 // The clock: the time of day, the 18.2 Hz ticks that pauses count, and every wait of the game.
 #pragma once
 
+#include <string>
+
 #include "services/host.h"
 
 namespace brax {
@@ -40,22 +42,22 @@ class Clock {
     // the caller counts the polls between them as if each had run and found no key.
     int pace_until_key(double seconds, int steps);
 
-    // Lets up to `seconds` pass, returning early when a key goes down.
-    void idle_for_key(double seconds);
-
     // Sleeps until a key goes down, for loops that poll for any key with nothing to do in
-    // between (the prompts, the line editor). The game's prompts polled with no pause; a
-    // key wakes this at once, so the key is taken when it went down, as it was then.
+    // between (the line editor). The game's prompts polled with no pause; a key wakes this
+    // at once, so the key is taken when it went down, as it was then.
     void wait_for_key();
 
-    // Takes keys until one comes: the story screen's and the closing notice's "any key".
-    void wait_for_any_key();
+    // Takes the next key, sleeping until one goes down while none is waiting: the replay
+    // prompt, the story screen's and the closing notice's "any key".
+    std::string wait_for_any_key();
 
     // Lets `seconds` pass whatever the keys do: the speaker's waits for the note queue.
     void sleep_for(double seconds);
 
   private:
     double next_pace_deadline(double seconds);
+    // Lets up to `seconds` pass, returning early when a key goes down.
+    void idle_for_key(double seconds);
 
     Host& host_;
     Keyboard& keyboard_;

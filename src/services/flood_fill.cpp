@@ -6,13 +6,15 @@
 
 namespace brax {
 
-// Fills every pixel 4-connected to (x, y) for which inside(index) holds. Each span taken off
-// the work list is a range of a row next to a filled run; the runs found in it are filled
-// whole and their rows above and below go on the list. Kept out of line: inlined into
-// flood_fill, the walk runs a fifth slower (whole-screen benchmark, 230 us against 190 us).
-template <class Inside, class Fill>
-[[gnu::noinline]] void Screen::fill_spans(int x, int y, Inside inside, Fill fill) {
+// Fills with colour c every pixel 4-connected to (x, y) that is not of colour c already:
+// filled pixels stop the fill by themselves. Each span taken off the work list is a range of
+// a row next to a filled run; the runs found in it are filled whole and their rows above and
+// below go on the list. Kept out of line: inlined into flood_fill, the walk runs a fifth
+// slower (whole-screen benchmark, 230 us against 190 us).
+[[gnu::noinline]] void Screen::fill_spans(int x, int y, std::uint8_t c) {
     const int w = width_, h = height_;
+    std::uint8_t* px = pixels_.data();
+    const auto inside = [px, c](std::size_t i) { return px[i] != c; };
     flood_spans_.clear();
     flood_spans_.push_back({y, x, x});
     while (!flood_spans_.empty()) {
@@ -25,7 +27,7 @@ template <class Inside, class Fill>
             int l = cx, r = cx;
             while (l > 0 && inside(row + l - 1)) --l;
             while (r < w - 1 && inside(row + r + 1)) ++r;
-            fill(row + l, static_cast<std::size_t>(r - l + 1));
+            std::memset(px + row + l, c, static_cast<std::size_t>(r - l + 1));
             flood_spans_.push_back({span.y - 1, l, r});
             flood_spans_.push_back({span.y + 1, l, r});
             cx = r + 1;  // r + 1 is a border or the edge
@@ -33,17 +35,13 @@ template <class Inside, class Fill>
     }
 }
 
-// Filled pixels take the border colour, so they stop the fill by themselves.
 void Screen::flood_fill(float xf, float yf, int colour) {
     const int x = to_pixel(xf), y = to_pixel(yf);
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const std::uint8_t c = ink(colour);
-    std::uint8_t* px = pixels_.data();
-    if (px[static_cast<std::size_t>(y) * width_ + x] == c) return;
+    if (pixels_[static_cast<std::size_t>(y) * width_ + x] == c) return;
     touch();
-    fill_spans(
-        x, y, [px, c](std::size_t i) { return px[i] != c; },
-        [px, c](std::size_t i, std::size_t n) { std::memset(px + i, c, n); });
+    fill_spans(x, y, c);
 }
 
 }  // namespace brax

@@ -32,11 +32,15 @@ class LineEditor {
   public:
     enum class Outcome { taken, refused, ignored, done };
 
-    // Typing starts over the old text, the cursor an underline.
+    // Typing starts over the old text, the cursor an underline. The display shows the text
+    // cursor while a line is typed, and never once it is taken or the wait is ended by a quit.
     explicit LineEditor(Screen& screen)
         : screen_(screen), start_row_(screen.cursor_row()), start_col_(screen.cursor_col()) {
         screen_.set_cursor_shape(CursorShape::underline);
     }
+    ~LineEditor() { screen_.set_cursor_shape(CursorShape::hidden); }
+    LineEditor(const LineEditor&) = delete;
+    LineEditor& operator=(const LineEditor&) = delete;
 
     Outcome key(const std::string& key);
     const std::string& text() const { return text_; }
@@ -157,19 +161,6 @@ LineEditor::Outcome LineEditor::key(const std::string& k) {
     return type(k[0]);
 }
 
-// The display shows the text cursor while a line is typed, and never once it is taken or the
-// wait is ended by a quit.
-class ShownCursor {
-  public:
-    explicit ShownCursor(Screen& screen) : screen_(screen) {}
-    ~ShownCursor() { screen_.set_cursor_shape(CursorShape::hidden); }
-    ShownCursor(const ShownCursor&) = delete;
-    ShownCursor& operator=(const ShownCursor&) = delete;
-
-  private:
-    Screen& screen_;
-};
-
 }  // namespace
 
 std::optional<std::string> parse_input_line(std::string_view line) {
@@ -191,7 +182,6 @@ std::optional<std::string> parse_input_line(std::string_view line) {
 
 std::string read_line(Screen& screen, Keyboard& keyboard, Clock& clock, Speaker& speaker,
                       std::string_view prompt) {
-    ShownCursor shown(screen);
     for (;;) {
         screen.print_text(std::string(prompt) + "? ");
         LineEditor editor(screen);

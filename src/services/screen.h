@@ -100,8 +100,7 @@ class Screen {
     void scroll_up();
     void set_pixel(int x, int y, int colour);
     void fill_rect(int x1, int y1, int x2, int y2, std::uint8_t colour);  // clipped, inclusive
-    template <class Inside, class Fill>
-    void fill_spans(int x, int y, Inside inside, Fill fill);
+    void fill_spans(int x, int y, std::uint8_t c);
     std::uint8_t ink(int colour) const;  // a colour index as the active mode stores it
     void touch() { ++version_; }
 

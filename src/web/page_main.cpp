@@ -26,12 +26,10 @@ constexpr int kTake = 1, kFullscreen = 2, kWake = 4;
 
 void play(brax::WebHost::Settings settings, bool trace_on) {
     std::unique_ptr<brax::TraceWriter> trace;
-    brax::WebHost* shown_by = nullptr;
-    settings.on_present = [&trace, &shown_by] {
-        if (trace) trace->on_present(shown_by->now());
+    settings.on_present = [&trace](double t) {
+        if (trace) trace->on_present(t);
     };
     brax::WebHost host(settings);
-    shown_by = &host;
     if (trace_on) {
         // Line by line, so each line reaches the console as it happens.
         std::setvbuf(stdout, nullptr, _IOLBF, 0);

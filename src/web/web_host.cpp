@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/presenter.h"
 #include "platform/time_of_day.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
@@ -18,9 +17,6 @@
 
 namespace brax {
 namespace {
-
-// A picture goes to the canvas at most this often: the display's frame.
-constexpr double kFrameSeconds = 1.0 / 60.0;
 
 // 0xAARRGGBB as the bytes R, G, B, A in memory.
 std::uint32_t canvas_pixel(std::uint32_t argb) {
@@ -40,7 +36,7 @@ void WebHost::attach(Screen& screen, Keyboard& keyboard, NoteQueue& queue) {
 
 void WebHost::detach() {
     audio_.detach(now());
-    if (screen_ && screen_->version() != shown_version_) present(now());
+    if (screen_ && !picture_.shows(*screen_)) present(now());
     screen_ = nullptr;
     keyboard_ = nullptr;
 }
@@ -56,24 +52,15 @@ TimeOfDay WebHost::time_of_day() {
 
 double WebHost::next_present(double t) {
     if (!screen_) return std::numeric_limits<double>::infinity();
-    const double frame = last_present_ + kFrameSeconds;
-    if (screen_->version() != shown_version_ || blink_.look(*screen_, t) != shown_cursor_) {
-        return frame;
-    }
-    return std::max(frame, blink_.next_change());
+    return picture_.next_present(*screen_, t);
 }
 
 void WebHost::present(double t) {
-    present_picture(*screen_, image_);
-    shown_cursor_ = blink_.look(*screen_, t);
-    if (shown_cursor_) draw_cursor(*shown_cursor_, image_);
-    rgba_.resize(image_.pixels.size());
-    std::transform(image_.pixels.begin(), image_.pixels.end(), rgba_.begin(), canvas_pixel);
-    brax_web_show(reinterpret_cast<const unsigned char*>(rgba_.data()), image_.width,
-                  image_.height);
-    shown_version_ = screen_->version();
-    last_present_ = t;
-    if (settings_.on_present) settings_.on_present();
+    const Image& image = picture_.present(*screen_, t);
+    rgba_.resize(image.pixels.size());
+    std::transform(image.pixels.begin(), image.pixels.end(), rgba_.begin(), canvas_pixel);
+    brax_web_show(reinterpret_cast<const unsigned char*>(rgba_.data()), image.width, image.height);
+    if (settings_.on_present) settings_.on_present(t);
 }
 
 void WebHost::pump() {

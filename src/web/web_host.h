@@ -11,7 +11,6 @@
 
 #include "platform/browser_keys.h"
 #include "platform/cursor_overlay.h"
-#include "platform/image.h"
 #include "services/host.h"
 #include "web/web_audio.h"
 
@@ -22,7 +21,8 @@ class WebHost : public Host {
     struct Settings {
         std::optional<TimeOfDay> start;  // the time of day when the host starts; none: the clock's
         bool mute = false;
-        std::function<void()> on_present;  // told each time a picture has gone to the canvas
+        // Told each time a picture has gone to the canvas, with the moment it shows.
+        std::function<void(double)> on_present;
     };
 
     explicit WebHost(Settings settings);
@@ -43,7 +43,7 @@ class WebHost : public Host {
 
   private:
     // The moment the next picture is due: a frame after the last when the screen or its text
-    // cursor changed, else the cursor's next blink.
+    // cursor changed, else the cursor's next blink (the display's frame is 1/60 s).
     double next_present(double t);
     void present(double t);
 
@@ -52,12 +52,8 @@ class WebHost : public Host {
     WebAudio audio_;
     Screen* screen_ = nullptr;
     Keyboard* keyboard_ = nullptr;
-    Image image_;                      // the presenter's picture, the cursor over it
+    DisplayedPicture picture_;         // the presenter's picture, the cursor over it
     std::vector<std::uint32_t> rgba_;  // the same as the canvas takes it
-    std::uint64_t shown_version_ = ~std::uint64_t{0};
-    CursorBlink blink_;
-    std::optional<CursorMark> shown_cursor_;  // the cursor as the canvas shows it
-    double last_present_ = -1.0;
 };
 
 }  // namespace brax

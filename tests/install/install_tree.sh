@@ -3,17 +3,12 @@
 # entry and AppStream metadata their validators accept, icons of the sizes their folders
 # name; then the tree moved to another prefix still plays.
 # Usage: install_tree.sh BUILD_DIR APP_ID ICON_SIZE...
-set -u
+
+# The command-line tests' scratch directory and checks ($BIN, the built program, goes unused).
+source "$(dirname "$0")/../cli/lib.bash" "$1/brax3d"
 build=$(realpath "$1") app_id=$2
 shift 2
 sizes=("$@")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-FAILS=0
-fail() {
-    echo "FAIL: $*" >&2
-    FAILS=$((FAILS + 1))
-}
 
 first="$WORK/first/prefix"
 cmake --install "$build" --prefix "$first" >"$WORK/install.log" 2>&1 ||
@@ -63,8 +58,4 @@ hits=$(grep -rlF "$first" "$moved")
 hits=$(grep -rlIF "$build" "$moved")
 [ -z "$hits" ] || fail "installed files name the build directory: $hits"
 
-if [ "$FAILS" -ne 0 ]; then
-    echo "$FAILS check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+finish

@@ -3,15 +3,10 @@
 # the words of --help in their order, and only the section names in between; groff finds
 # nothing wrong with it.
 # Usage: man_page.sh BINARY MAN_PAGE
-set -u
-BIN=$1 PAGE=$2
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-FAILS=0
-fail() {
-    echo "FAIL: $*" >&2
-    FAILS=$((FAILS + 1))
-}
+
+# The command-line tests' scratch directory and checks, and $BIN.
+source "$(dirname "$0")/../cli/lib.bash"
+PAGE=$2
 
 # The page as plain text, without hyphenation or adjustment, in lines long enough that no
 # word is broken.
@@ -53,8 +48,4 @@ version=$("$BIN" --version)
 grep -qF "$version" <<<"$(tail -1 <<<"$rendered")" || fail "the page's footer lacks '$version'"
 grep -q '^\.TH BRAX3D 6 ' "$PAGE" || fail "the page is not in section 6"
 
-if [ "$FAILS" -ne 0 ]; then
-    echo "$FAILS check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+finish
