@@ -28,7 +28,8 @@ def play(attempt):
 
         def focus():
             # XTEST keys go to the focused window, and only they repeat while held.
-            window = xdo("search", "--sync", "--pid", str(game.pid)).split()[-1]
+            window = xw.game_window(display, game.pid)
+            assert window is not None, "the game opened no window"
             xdo("windowfocus", "--sync", window)
             return window
 
@@ -83,7 +84,7 @@ for attempt in (1, 2):
     spoiled, name, held, after, typed, keys = play(attempt)
     if not spoiled:
         break
-    print(f"the game ended before its Q (a weapon or a catch); trying again", file=sys.stderr)
+    print("the game ended before its Q (a weapon or a catch); trying again", file=sys.stderr)
 print(f"window name {name!r}; D held 2 s: {len(held) - len(after)} steps while held, "
       f"{len(after)} after the release; {len(typed)} of 15 typed keys arrived")
 assert not spoiled, keys

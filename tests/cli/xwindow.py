@@ -51,9 +51,10 @@ def xdotool(display, *args):
                           capture_output=True, text=True).stdout.strip()
 
 
-def game_window(display, pid, timeout=10.0):
+def game_window(display, pid, timeout=30.0):
     """The window of process `pid`, the last made when there are several (SDL may make its
-    window again when the renderer starts); None when none comes within `timeout` seconds."""
+    window again when the renderer starts); None when none comes within `timeout` seconds
+    (a build under the sanitizers on a busy machine can take ten seconds to open it)."""
     end = time.monotonic() + timeout
     while True:
         ids = xdotool(display, "search", "--pid", pid).split()
