@@ -108,7 +108,10 @@ class Run:
         """Status and seconds until the end, or (None, limit) if it is still running. A pidfd
         turns readable the moment the process ends, so the time is exact to the scheduler."""
         t0 = time.monotonic()
-        fd = os.pidfd_open(self.proc.pid)
+        try:
+            fd = os.pidfd_open(self.proc.pid)
+        except ProcessLookupError:  # ended and reaped already: Popen.send_signal polls first
+            return self.proc.wait(), 0.0
         try:
             ready, _, _ = select.select([fd], [], [], limit)
         finally:
