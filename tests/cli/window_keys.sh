@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Keys on the real window under Xvfb, as a player presses them: a movement key held for two
 # seconds leaves at most one step after it is let go, fifteen keys typed in a burst all
-# arrive, and the window bears the game's name.
+# arrive, and the window bears the game's name. The release is marked by a Shift sent right
+# after it, which the game takes in without buffering it; the recording gives the moment it
+# did, on the same clock as the trace's reads, so a busy machine's delays count for nothing.
 source "$(dirname "$0")/lib.bash"
 needs Xvfb xdotool
 
@@ -14,15 +16,17 @@ STORY_KEY_AT = 10.8  # the story screen is up by about 10.1 s
 HOLD_AT, HOLD_SECONDS = 13.0, 2.0
 BURST_AT = 16.5
 BURST = "xw" * 7 + "x"
+MARK = "Shift_L"  # ends a pause but puts nothing in the buffer; recorded as "Shift"
 QUIT_AT = 21.5  # the burst's fifteen steps take about two seconds, more with walls hit
 
 
 def play(attempt):
     trace = os.path.join(WORK, f"trace{attempt}.jsonl")
+    recording = os.path.join(WORK, f"recording{attempt}.keys")
     with xw.own_display() as (display, _):
         xdo = lambda *args: xw.xdotool(display, *args)
-        game = subprocess.Popen([BIN, "--trace", trace], env=xw.window_env(display),
-                                stderr=subprocess.PIPE)
+        game = subprocess.Popen([BIN, "--trace", trace, "--record", recording],
+                                env=xw.window_env(display), stderr=subprocess.PIPE)
         start = time.monotonic()
         at = lambda t: time.sleep(max(0.0, start + t - time.monotonic()))
 
@@ -40,12 +44,11 @@ def play(attempt):
             xdo("key", "space")
             at(HOLD_AT)
             focus()
-            pressed = time.monotonic() - start
             xdo("keydown", "d")
             time.sleep(HOLD_SECONDS)
             xdo("keyup", "d")
             xdo("getwindowname", window)  # a round trip: the server has taken the release
-            released = time.monotonic() - start
+            xdo("key", MARK)  # so the game hears the mark after the release
             at(BURST_AT)
             focus()
             # Down and up in turn: the same key pressed again within 2 ms is taken by SDL for an
@@ -66,17 +69,15 @@ def play(attempt):
     keys = [(e["t"], e["key"]) for e in events if e["ev"] == "key"]
     hits = [e["t"] for e in events if e["ev"] == "weapon" and e["hit"]]
     texts = [e["text"] for e in events if e["ev"] == "text"]
-    # The release on the program's clock: as long after it read the press as we sent the
-    # release after the press (noted before sending it, the release after a round trip). A
-    # busy machine delays both keys on their way to the program alike; this carries the
-    # press's delay over to the release.
-    up = next(t for t, k in keys if k == "d") + (released - pressed)
+    # The moment the game took in the mark, which came after the release: any step read
+    # later was a key still waiting when the release came.
+    up = next(float(line.split()[0]) for line in open(recording)
+              if line.split()[1:] == ["Shift"])
     quit_at = next((t for t, k in keys if k == "q"), None)
     spoiled = quit_at is None or any(h < quit_at for h in hits) or "Vareza: Yeah!!! Vareza Rulez." in texts
     held = [t for t, k in keys if k == "d"]
-    # A key read within 30 ms of the release was sent before it.
-    after = [t for t in held if t > up + 0.03]
-    typed = [k for t, k in keys if k in "xw" and t > up + 1.0]
+    after = [t for t in held if t > up]
+    typed = [k for t, k in keys if k in "xw" and t > up]
     return spoiled, name, held, after, typed, keys
 
 
