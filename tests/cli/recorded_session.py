@@ -183,24 +183,18 @@ def find_session(binary, work, tries=200):
 def play_on_window(binary, args, keys=(), timeout=60):
     """Runs the windowed program with `args` and presses `keys` ((second, xdotool name)
     counted from its start) into its window; returns its exit status and stderr."""
-    with xw.own_display() as (display, _):
-        game = subprocess.Popen([binary, "--scale", "1", *args], env=xw.window_env(display),
-                                stderr=subprocess.PIPE)
+    with xw.own_display() as (display, _), \
+            xw.game_on(display, [binary, "--scale", "1", *args]) as game:
         start = time.monotonic()
-        try:
-            window = None
-            for t, key in keys:
-                time.sleep(max(0.0, start + t - time.monotonic()))
-                if window is None:
-                    window = xw.game_window(display, game.pid)
-                    assert window is not None, "the game opened no window"
-                xw.press(display, window, key)
-            status = game.wait(timeout=timeout)
-            return status, game.stderr.read().decode(errors="replace")
-        finally:
-            if game.poll() is None:
-                game.kill()
-                game.wait()
+        window = None
+        for t, key in keys:
+            time.sleep(max(0.0, start + t - time.monotonic()))
+            if window is None:
+                window = xw.game_window(display, game.pid)
+                assert window is not None, "the game opened no window"
+            xw.press(display, window, key)
+        status = game.wait(timeout=timeout)
+        return status, game.stderr.read().decode(errors="replace")
 
 
 def xdo_key(name):

@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.bash"
 needs Xvfb xdotool
 
 python3 - "$BIN" "$WORK" <<'PY' || fail "held and typed keys on the window"
-import os, subprocess, sys, time
+import os, sys, time
 import xwindow as xw
 
 BIN, WORK = sys.argv[1], sys.argv[2]
@@ -23,10 +23,9 @@ QUIT_AT = 21.5  # the burst's fifteen steps take about two seconds, more with wa
 def play(attempt):
     trace = os.path.join(WORK, f"trace{attempt}.jsonl")
     recording = os.path.join(WORK, f"recording{attempt}.keys")
-    with xw.own_display() as (display, _):
+    command = [BIN, "--trace", trace, "--record", recording]
+    with xw.own_display() as (display, _), xw.game_on(display, command) as game:
         xdo = lambda *args: xw.xdotool(display, *args)
-        game = subprocess.Popen([BIN, "--trace", trace, "--record", recording],
-                                env=xw.window_env(display), stderr=subprocess.PIPE)
         start = time.monotonic()
         at = lambda t: time.sleep(max(0.0, start + t - time.monotonic()))
 
@@ -37,33 +36,28 @@ def play(attempt):
             xdo("windowfocus", "--sync", window)
             return window
 
-        try:
-            at(STORY_KEY_AT)
-            window = focus()
-            name = xdo("getwindowname", window)
-            xdo("key", "space")
-            at(HOLD_AT)
+        at(STORY_KEY_AT)
+        window = focus()
+        name = xdo("getwindowname", window)
+        xdo("key", "space")
+        at(HOLD_AT)
+        focus()
+        xdo("keydown", "d")
+        time.sleep(HOLD_SECONDS)
+        xdo("keyup", "d")
+        xdo("getwindowname", window)  # a round trip: the server has taken the release
+        xdo("key", MARK)  # so the game hears the mark after the release
+        at(BURST_AT)
+        focus()
+        # Down and up in turn: the same key pressed again within 2 ms is taken by SDL for an
+        # autorepeat, as X reports a held key without detectable repeats.
+        xdo("type", "--delay", "1", BURST)
+        at(QUIT_AT)
+        for key in ("q", "n", "Return"):
             focus()
-            xdo("keydown", "d")
-            time.sleep(HOLD_SECONDS)
-            xdo("keyup", "d")
-            xdo("getwindowname", window)  # a round trip: the server has taken the release
-            xdo("key", MARK)  # so the game hears the mark after the release
-            at(BURST_AT)
-            focus()
-            # Down and up in turn: the same key pressed again within 2 ms is taken by SDL for an
-            # autorepeat, as X reports a held key without detectable repeats.
-            xdo("type", "--delay", "1", BURST)
-            at(QUIT_AT)
-            for key in ("q", "n", "Return"):
-                focus()
-                xdo("key", key)
-                time.sleep(1.0)
-            status = game.wait(timeout=30)
-        finally:
-            if game.poll() is None:
-                game.kill()
-                game.wait()
+            xdo("key", key)
+            time.sleep(1.0)
+        status = game.wait(timeout=30)
     assert status == 0, (status, game.stderr.read())
     events = xw.trace_of(trace)
     keys = [(e["t"], e["key"]) for e in events if e["ev"] == "key"]

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.bash"
 needs Xvfb xdotool
 
 python3 - "$BIN" "$WORK" <<'PY' || fail "the window's picture"
-import ctypes, os, subprocess, sys, time
+import ctypes, os, sys, time
 import xwindow as xw
 
 BIN, WORK = sys.argv[1], sys.argv[2]
@@ -135,61 +135,54 @@ def watch_cursor(window, what, want):
     check(0 < len(lit) < len(seen), f"{what}: the cursor does not blink: {seen}")
 
 
-with xw.own_display() as (display_name, _):
+trace = os.path.join(WORK, "trace.jsonl")
+with xw.own_display() as (display_name, _), \
+        xw.game_on(display_name, [BIN, "--scale", "1", "--trace", trace]) as game:
     display = x11.XOpenDisplay(display_name.encode())
-    trace = os.path.join(WORK, "trace.jsonl")
-    game = subprocess.Popen([BIN, "--scale", "1", "--trace", trace],
-                            env=xw.window_env(display_name), stderr=subprocess.PIPE)
     start = time.monotonic()
-    status = None
-    try:
-        window = xw.game_window(display_name, game.pid)
-        assert window is not None, "the game opened no window"
-        time.sleep(max(0.0, start + STORY_UP_AT - time.monotonic()))
-        end = time.monotonic() + 20
-        while True:
-            whole = read_window(display, window, (640, 480))
-            title = sum(whole.at(x, y) == 0xAA0000 for y in range(16) for x in range(640))
-            ending = sum(whole.at(x, y) == WHITE for y in range(432, 448) for x in range(640))
-            if (title > 100 and ending > 100) or time.monotonic() > end:
-                break
-            time.sleep(0.2)
-        check(title > 100 and ending > 100, f"no story screen: {title} red pixels in row 1, "
-              f"{ending} white in row 28")
-        resize(window, (320, 240))
-        small = read_window(display, window, (320, 240))
-        bad = scaled_down_mismatches(small, whole)
-        lit = sum(small.at(x, y) != 0 for y in range(240) for x in range(320))
-        bottom = sum(small.at(x, y) != 0 for y in range(216, 224) for x in range(320))
-        print(f"320x240: {len(bad)} pixels unlike the whole picture there; {lit} lit, "
-              f"{bottom} of them in the last line of text")
-        check(not bad, f"the 320x240 window is not the whole picture scaled down: {bad[:10]}")
-        check(bottom > 50, "the story's last line is not in the 320x240 window")
-        resize(window, (640, 480))
+    window = xw.game_window(display_name, game.pid)
+    assert window is not None, "the game opened no window"
+    time.sleep(max(0.0, start + STORY_UP_AT - time.monotonic()))
+    end = time.monotonic() + 20
+    while True:
+        whole = read_window(display, window, (640, 480))
+        title = sum(whole.at(x, y) == 0xAA0000 for y in range(16) for x in range(640))
+        ending = sum(whole.at(x, y) == WHITE for y in range(432, 448) for x in range(640))
+        if (title > 100 and ending > 100) or time.monotonic() > end:
+            break
+        time.sleep(0.2)
+    check(title > 100 and ending > 100, f"no story screen: {title} red pixels in row 1, "
+          f"{ending} white in row 28")
+    resize(window, (320, 240))
+    small = read_window(display, window, (320, 240))
+    bad = scaled_down_mismatches(small, whole)
+    lit = sum(small.at(x, y) != 0 for y in range(240) for x in range(320))
+    bottom = sum(small.at(x, y) != 0 for y in range(216, 224) for x in range(320))
+    print(f"320x240: {len(bad)} pixels unlike the whole picture there; {lit} lit, "
+          f"{bottom} of them in the last line of text")
+    check(not bad, f"the 320x240 window is not the whole picture scaled down: {bad[:10]}")
+    check(bottom > 50, "the story's last line is not in the 320x240 window")
+    resize(window, (640, 480))
 
-        keys(window, "space")  # the story ends; T cuts the greeting's pause short
-        time.sleep(0.3)
-        keys(window, "t")
-        time.sleep(0.5)
-        # "Vareza:? " from column 40: typing starts in column 49.
-        keys(window, "a", "b", "c")
-        watch_cursor(window, "abc typed", (28, 52, "underline"))
-        keys(window, "Left", "Left")
-        watch_cursor(window, "Left twice", (28, 50, "underline"))
-        keys(window, "Insert")
-        watch_cursor(window, "Insert", (28, 50, "half block"))
-        keys(window, "X")
-        watch_cursor(window, "X inserted", (28, 51, "half block"))
-        keys(window, "Return")
-        watch_cursor(window, "the line taken", None)
-        for key in ("q", "n", "Return"):
-            keys(window, key)
-            time.sleep(1.0)
-        status = game.wait(timeout=30)
-    finally:
-        if game.poll() is None:
-            game.kill()
-            game.wait()
+    keys(window, "space")  # the story ends; T cuts the greeting's pause short
+    time.sleep(0.3)
+    keys(window, "t")
+    time.sleep(0.5)
+    # "Vareza:? " from column 40: typing starts in column 49.
+    keys(window, "a", "b", "c")
+    watch_cursor(window, "abc typed", (28, 52, "underline"))
+    keys(window, "Left", "Left")
+    watch_cursor(window, "Left twice", (28, 50, "underline"))
+    keys(window, "Insert")
+    watch_cursor(window, "Insert", (28, 50, "half block"))
+    keys(window, "X")
+    watch_cursor(window, "X inserted", (28, 51, "half block"))
+    keys(window, "Return")
+    watch_cursor(window, "the line taken", None)
+    for key in ("q", "n", "Return"):
+        keys(window, key)
+        time.sleep(1.0)
+    status = game.wait(timeout=30)
 check(status == 0, f"status {status}: {game.stderr.read()}")
 texts = [e["text"] for e in xw.trace_of(trace) if e["ev"] == "text"]
 check("aXbc" in texts, f"the line read was not aXbc: {texts[-12:]}")

@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.bash"
 needs Xvfb xdotool
 
 python3 - "$BIN" "$WORK" <<'PY' || fail "a recorded session does not play again headless"
-import filecmp, os, signal, subprocess, sys, time
+import filecmp, os, signal, sys, time
 import recorded_session as rs
 import xwindow as xw
 
@@ -54,10 +54,9 @@ for attempt in (1, 2, 3):
 assert all(found.values()), found
 
 # Ended by a signal in the first steps: the recording's stop ends the replay at the same moment.
-with xw.own_display() as (display, _):
-    proc = subprocess.Popen([BIN, "--scale", "1", "--record", path("cut.keys"), "--trace",
-                             path("cut.jsonl"), "--audio-out", path("cut.wav")],
-                            env=xw.window_env(display))
+cut_command = [BIN, "--scale", "1", "--record", path("cut.keys"), "--trace", path("cut.jsonl"),
+               "--audio-out", path("cut.wav")]
+with xw.own_display() as (display, _), xw.game_on(display, cut_command, stderr=None) as proc:
     time.sleep(rs.STORY_KEY_AT)
     window_id = xw.game_window(display, proc.pid)
     assert window_id is not None, "the game opened no window"

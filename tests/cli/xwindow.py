@@ -45,6 +45,19 @@ def window_env(display, audio="dummy", leak_checks=False):
     return env
 
 
+@contextlib.contextmanager
+def game_on(display, command, stderr=subprocess.PIPE):
+    """The game run by `command` on `display`; killed on the way out if it is still running,
+    so a failed check never leaves it behind."""
+    game = subprocess.Popen(command, env=window_env(display), stderr=stderr)
+    try:
+        yield game
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+
+
 def xdotool(display, *args):
     """What xdotool writes for `args` on `display`, stripped."""
     return subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=display),
