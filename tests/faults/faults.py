@@ -260,7 +260,8 @@ def display_failure(name):
             run.at(1.5)  # the opening's animations under way
             if window is None or run.proc.poll() is not None:
                 run.kill()
-                fail(f"{name}: no window, or the program had already ended")
+                fail(f"{name}: no window, or the program had already ended "
+                     f"(status {run.proc.returncode}, said {run.stderr().splitlines()!r})")
                 return
             fault(window, display, xvfb)
         status, took = run.wait(2.0)
